@@ -1,0 +1,45 @@
+# Set-up and build entry points. Every target first makes sure the Debian packages are there.
+JOBS ?= $(shell nproc)
+SAMPLE ?= resources/sample.png
+
+.PHONY: deps build test run fuzz bench clean format
+
+deps:
+	@tools/install-deps
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DRAVLO_TESTS=OFF
+	cmake --build build -j$(JOBS)
+
+# Tests run against a sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer).
+test: deps
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVLO_SANITIZE=ON -DRAVLO_TESTS=ON
+	cmake --build build-test -j$(JOBS)
+	cd build-test && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j$(JOBS) --timeout 600
+
+run: build
+	build/ravlo-cli info $(SAMPLE)
+
+# Fuzzes every target for FUZZ_SECONDS each (libFuzzer, clang).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVLO_FUZZ=ON -DRAVLO_TESTS=OFF
+	cmake --build build-fuzz -j$(JOBS)
+	@for t in build-fuzz/fuzz/fuzz_*; do \
+	  name=$$(basename $$t); mkdir -p build-fuzz/corpus/$$name; \
+	  echo "== $$name"; $$t -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -timeout=10 \
+	    build-fuzz/corpus/$$name fuzz/corpus/$${name#fuzz_} || exit 1; \
+	done
+
+bench: build
+	cmake -S . -B build -DRAVLO_BENCH=ON
+	cmake --build build -j$(JOBS)
+	bench/run-codecs.sh build
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build build-test build-fuzz

@@ -1,0 +1,15 @@
+// The codec of each format the kit reads and writes.
+#pragma once
+
+#include "kit/codecs/Codec.h"
+
+namespace kit {
+
+const Codec& bmpCodec();
+const Codec& pngCodec();
+const Codec& jpegCodec();
+const Codec& gifCodec();
+const Codec& tiffCodec();
+const Codec& pnmCodec();
+
+}  // namespace kit
