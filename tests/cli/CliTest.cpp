@@ -20,7 +20,7 @@ struct Result {
 Result cli(const TempDir& dir, const std::string& arguments) {
     const std::string errFile = dir.file("stderr.txt");
     Result r;
-    r.out = testutil::capture(testutil::cliPath() + " " + arguments + " 2>" + errFile, &r.status);
+    r.out = testutil::capture("timeout 60 " + testutil::cliPath() + " " + arguments + " 2>" + errFile, &r.status);
     const auto bytes = testutil::readFile(errFile);
     r.err.assign(bytes.begin(), bytes.end());
     return r;
