@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Decoding and encoding a 24-megapixel JPEG and PNG: ravlo-cli beside ImageMagick, libvips and
+# the libraries' own floor (djpeg, a plain libpng read). Usage: bench/run-codecs.sh BUILD_DIR [RUNS]
+set -euo pipefail
+build=${1:-build}
+runs=${2:-5}
+here=$(cd "$(dirname "$0")" && pwd)
+cli="$build/ravlo-cli"
+floor="$build/bench/png_floor"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "Making a 6000x4000 test photo in $work ..."
+# A smooth picture with detail and noise, so the codecs see something like a photo.
+convert "$here/../resources/sample.png" -resize 6000x4000! \
+  \( -size 6000x4000 xc:gray50 +noise Gaussian -colorspace gray \) -compose overlay -composite \
+  -depth 8 "$work/big.ppm"
+cjpeg -quality 90 "$work/big.ppm" >"$work/big.jpg"
+convert "$work/big.ppm" -quality 60 "$work/big.png"
+ls -l "$work"/big.*
+
+t() { python3 "$here/timeit.py" "$runs" "$@"; }
+
+echo
+echo "JPEG decode (24 MP)"
+t "ravlo-cli info" "$cli info $work/big.jpg" \
+  "djpeg (library floor)" "djpeg -outfile /dev/null $work/big.jpg" \
+  "ImageMagick" "convert $work/big.jpg null:" \
+  "libvips" "vips avg $work/big.jpg"
+
+echo
+echo "PNG decode (24 MP)"
+t "ravlo-cli info" "$cli info $work/big.png" \
+  "libpng read (library floor)" "$floor $work/big.png" \
+  "ImageMagick" "convert $work/big.png null:" \
+  "libvips" "vips avg $work/big.png"
+
+echo
+echo "JPEG encode, quality 90, from PPM (24 MP)"
+t "ravlo-cli convert" "$cli convert $work/big.ppm $work/r.jpg --quality 90" \
+  "cjpeg (library floor)" "cjpeg -quality 90 -outfile $work/c.jpg $work/big.ppm" \
+  "ImageMagick" "convert $work/big.ppm -quality 90 $work/m.jpg" \
+  "libvips" "vips copy $work/big.ppm $work/v.jpg[Q=90]"
+
+echo
+echo "PNG encode from PPM (24 MP)"
+t "ravlo-cli convert" "$cli convert $work/big.ppm $work/r.png" \
+  "ImageMagick" "convert $work/big.ppm $work/m.png" \
+  "libvips" "vips copy $work/big.ppm $work/v.png"
+ls -l "$work"/r.png "$work"/m.png "$work"/v.png "$work"/r.jpg "$work"/c.jpg "$work"/m.jpg "$work"/v.jpg 2>/dev/null
+
+echo
+echo "JPEG to PNG through ravlo-cli convert vs the others (24 MP)"
+t "ravlo-cli convert" "$cli convert $work/big.jpg $work/r2.png" \
+  "ImageMagick" "convert $work/big.jpg $work/m2.png" \
+  "libvips" "vips copy $work/big.jpg $work/v2.png"

@@ -1,0 +1,37 @@
+#!/usr/bin/env python3
+"""Times shell commands in turn (A B C A B C ...) and prints the median wall time of each
+and its ratio to the first, so that one run's ratios hold while the machine's speed drifts."""
+import statistics
+import subprocess
+import sys
+import time
+
+
+def main():
+    runs = int(sys.argv[1])
+    pairs = sys.argv[2:]
+    names, commands = pairs[0::2], pairs[1::2]
+    times = [[] for _ in commands]
+    for i, cmd in enumerate(commands):  # warm-up, also checks that each works
+        r = subprocess.run(cmd, shell=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if r.returncode != 0:
+            print(f"  {names[i]}: FAILED ({r.stderr.decode().strip()[:200]})")
+            times[i] = None
+    for _ in range(runs):
+        for i, cmd in enumerate(commands):
+            if times[i] is None:
+                continue
+            start = time.perf_counter()
+            subprocess.run(cmd, shell=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            times[i].append(time.perf_counter() - start)
+    base = statistics.median(times[0]) if times[0] else None
+    for name, t in zip(names, times):
+        if not t:
+            continue
+        m = statistics.median(t)
+        ratio = f"{m / base:6.2f}" if base else "   n/a"
+        print(f"  {name:<28} median {m * 1000:8.1f} ms   ratio to ravlo {ratio}")
+
+
+if __name__ == "__main__":
+    main()
