@@ -143,6 +143,23 @@ void Image::destroy() {
     layers_.clear();
 }
 
+void Image::replacePixels(Image&& result) {
+    if (&result == this) return;
+    std::free(pixels_);
+    const int32_t xPels = header_.xPelsPerMeter, yPels = header_.yPelsPerMeter;
+    header_ = result.header_;
+    header_.xPelsPerMeter = xPels;
+    header_.yPelsPerMeter = yPels;
+    info_.rowBytes = result.info_.rowBytes;
+    info_.selectionBox = result.info_.selectionBox;
+    info_.lastLookupValid = false;
+    palette_ = std::move(result.palette_);
+    pixels_ = std::exchange(result.pixels_, nullptr);
+    alpha_ = std::move(result.alpha_);
+    selection_ = std::move(result.selection_);
+    result.header_ = BitmapHeader{};
+}
+
 Rgb Image::paletteColor(uint32_t index) const { return index < palette_.size() ? palette_[index] : Rgb{}; }
 
 void Image::setPaletteColor(uint32_t index, Rgb color) {

@@ -33,6 +33,10 @@ public:
     bool create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t type = kTypeUnknown);
     // Frees pixels, alpha, selection, frames and layers; the information record stays.
     void destroy();
+    // Takes the pixels, palette, alpha plane and selection of `result` (an image an operation
+    // built beside this one) and keeps this image's record: type, options, resolution,
+    // transparency, frames.
+    void replacePixels(Image&& result);
     bool isValid() const { return pixels_ != nullptr; }
 
     uint32_t width() const { return static_cast<uint32_t>(header_.width); }
