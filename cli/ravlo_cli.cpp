@@ -1,12 +1,18 @@
 // ravlo-cli: the batch front end. Loads files as the program opens them and saves them as
 // Save does, the format coming from the output file's extension.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "app/core/FileTypes.h"
+#include "document/core/OperationCatalogue.h"
 #include "kit/Image.h"
 
 namespace {
@@ -18,6 +24,11 @@ const char* const kUsage =
     "  info FILE...                        one line per file: FILE: WIDTHxHEIGHTxBPP TYPE frames=N\n"
     "  convert IN OUT [--quality Q] [--frame N]\n"
     "                                      load IN and save it as OUT; OUT's extension names the format\n"
+    "  run IN OUT OP... [--quality Q] [--frame N]\n"
+    "                                      apply the operations in order, then save as convert does;\n"
+    "                                      an OP is NAME or NAME=ARG,ARG,... (missing arguments take\n"
+    "                                      their start values)\n"
+    "  ops                                 list every operation with its arguments and start values\n"
     "  --help                              this text\n"
     "\n"
     "Exit status: 0 on success, 1 on failure (the reason goes to standard error).\n";
@@ -57,35 +68,113 @@ bool parseNumber(const std::string& text, double& value) {
     return !text.empty() && end && *end == 0;
 }
 
-int commandConvert(const std::vector<std::string>& args) {
-    std::vector<std::string> files;
-    double quality = -1, frame = 0;
+// Options shared by convert and run; the other words are returned in order.
+struct SaveOptions {
+    double quality = -1;
+    int frame = 0;
+};
+
+bool parseOptions(const std::vector<std::string>& args, std::vector<std::string>& words, SaveOptions& options,
+                  const char* command) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--quality" || a == "--frame") {
-            double value;
-            if (i + 1 >= args.size() || !parseNumber(args[i + 1], value)) return fail("convert", ("bad value for " + a).c_str());
-            if (a == "--quality") {
-                if (value < 0 || value > 100) return fail("convert", "quality must be between 0 and 100");
-                quality = value;
-            } else {
-                if (value < 0 || value != int(value)) return fail("convert", "frame must be a whole number from 0");
-                frame = value;
-            }
-            ++i;
-        } else {
-            files.push_back(a);
+        if (a != "--quality" && a != "--frame") {
+            words.push_back(a);
+            continue;
         }
+        double value;
+        if (i + 1 >= args.size() || !parseNumber(args[i + 1], value)) {
+            fail(command, ("bad value for " + a).c_str());
+            return false;
+        }
+        if (a == "--quality") {
+            if (value < 0 || value > 100) {
+                fail(command, "quality must be between 0 and 100");
+                return false;
+            }
+            options.quality = value;
+        } else {
+            if (value < 0 || value != int(value)) {
+                fail(command, "frame must be a whole number from 0");
+                return false;
+            }
+            options.frame = int(value);
+        }
+        ++i;
     }
+    return true;
+}
+
+// Saves as Save does: the output's extension names the format.
+int saveImage(kit::Image& image, const std::string& path, const SaveOptions& options) {
+    if (options.quality >= 0) image.setJpegQuality(float(options.quality));
+    const int type = ravlo::fileTypeOfPath(path);
+    if (type == 2 && image.bpp() > 8) std::fprintf(stderr, "%s\n", kTrueColourGifWarning);
+    if (!image.save(path, uint32_t(type))) return fail(path, image.lastError());
+    return 0;
+}
+
+int commandConvert(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    SaveOptions options;
+    if (!parseOptions(args, files, options, "convert")) return 1;
     if (files.size() != 2) return fail("convert", "needs IN and OUT");
     kit::Image image;
-    image.selectFrame(int32_t(frame));
+    image.selectFrame(options.frame);
     if (!loadImage(files[0], image)) return fail(files[0], image.lastError());
-    if (quality >= 0) image.setJpegQuality(float(quality));
-    const int type = ravlo::fileTypeOfPath(files[1]);
-    if (type == 2 && image.bpp() > 8) std::fprintf(stderr, "%s\n", kTrueColourGifWarning);
-    if (!image.save(files[1], uint32_t(type))) return fail(files[1], image.lastError());
-    return 0;
+    return saveImage(image, files[1], options);
+}
+
+// Runs one operation; on a terminal a progress bar follows it on standard error.
+bool runWithProgress(const ravlo::Operation& op, kit::Image& image, const ravlo::OpValues& values,
+                     std::string& printed) {
+    image.progress() = 0;
+    auto task = std::async(std::launch::async, [&] { return op.run(image, values, printed); });
+    const bool terminal = isatty(STDERR_FILENO);
+    bool drawn = false;
+    while (task.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {
+        if (!terminal) continue;
+        const int percent = std::clamp(image.progress().load(), 0, 100);
+        const int filled = percent * 30 / 100;
+        std::fprintf(stderr, "\r%-16.16s [%.*s%*s] %3d%%", op.name, filled, "##############################",
+                     30 - filled, "", percent);
+        drawn = true;
+    }
+    if (drawn) std::fprintf(stderr, "\r%*s\r", 60, "");
+    return task.get();
+}
+
+int commandRun(const std::vector<std::string>& args) {
+    std::vector<std::string> words;
+    SaveOptions options;
+    if (!parseOptions(args, words, options, "run")) return 1;
+    if (words.size() < 2) return fail("run", "needs IN, OUT and operations");
+    // Check every operation before doing any work.
+    struct Step {
+        const ravlo::Operation* op;
+        ravlo::OpValues values;
+        std::string text;
+    };
+    std::vector<Step> steps;
+    for (size_t i = 2; i < words.size(); ++i) {
+        Step step;
+        step.text = words[i];
+        std::string error;
+        if (!ravlo::parseOperation(words[i], step.op, step.values, error)) return fail("run", error.c_str());
+        steps.push_back(std::move(step));
+    }
+    kit::Image image;
+    image.selectFrame(options.frame);
+    if (!loadImage(words[0], image)) return fail(words[0], image.lastError());
+    for (const Step& step : steps) {
+        std::string printed;
+        image.clearLastError();
+        if (!runWithProgress(*step.op, image, step.values, printed)) {
+            return fail(step.text, image.lastError()[0] ? image.lastError() : "operation failed");
+        }
+        if (!printed.empty()) std::printf("%s\n", printed.c_str());
+    }
+    return saveImage(image, words[1], options);
 }
 
 }  // namespace
@@ -103,6 +192,11 @@ int main(int argc, char** argv) {
     }
     if (command == "info") return commandInfo(args);
     if (command == "convert") return commandConvert(args);
+    if (command == "run") return commandRun(args);
+    if (command == "ops") {
+        std::fputs(ravlo::describeOperations().c_str(), stdout);
+        return 0;
+    }
     std::fprintf(stderr, "ravlo-cli: unknown command \"%s\"\n\n%s", command.c_str(), kUsage);
     return 1;
 }
