@@ -44,7 +44,11 @@ ImageInfo& ImageInfo::operator=(const ImageInfo& o) {
 
 namespace {
 
-int32_t dpiToPelsPerMeter(int32_t dpi) { return static_cast<int32_t>(dpi * 10000.0 / 254.0 + 0.5); }
+// Clamped: a damaged file may declare a resolution whose pels per metre do not fit.
+int32_t dpiToPelsPerMeter(int32_t dpi) {
+    const double pels = dpi * 10000.0 / 254.0 + 0.5;
+    return static_cast<int32_t>(std::clamp(pels, double(INT32_MIN), double(INT32_MAX)));
+}
 
 std::unique_ptr<uint8_t[]> allocPlane(size_t size, uint8_t fill) {
     std::unique_ptr<uint8_t[]> plane(new (std::nothrow) uint8_t[size]);
@@ -59,7 +63,8 @@ Image::Image(uint32_t width, uint32_t height, uint32_t bpp, uint32_t type) { cre
 Image::Image(const Image& other) { copyFrom(other); }
 
 Image& Image::operator=(const Image& other) {
-    if (this != &other) copyFrom(other);
+    // Copy first: `other` may be one of this image's own frames or layers.
+    if (this != &other) *this = Image(other);
     return *this;
 }
 
@@ -67,16 +72,24 @@ Image::Image(Image&& other) noexcept { *this = std::move(other); }
 
 Image& Image::operator=(Image&& other) noexcept {
     if (this == &other) return *this;
+    // Take everything out of `other` before freeing ours: it may be one of our frames or layers.
+    const BitmapHeader header = std::exchange(other.header_, BitmapHeader{});
+    const ImageInfo info = other.info_;
+    std::vector<Rgb> palette = std::move(other.palette_);
+    uint8_t* pixels = std::exchange(other.pixels_, nullptr);
+    std::unique_ptr<uint8_t[]> alpha = std::move(other.alpha_);
+    std::unique_ptr<uint8_t[]> selection = std::move(other.selection_);
+    std::vector<std::unique_ptr<Image>> frames = std::move(other.frames_);
+    std::vector<std::unique_ptr<Image>> layers = std::move(other.layers_);
     destroy();
-    header_ = other.header_;
-    info_ = other.info_;
-    palette_ = std::move(other.palette_);
-    pixels_ = std::exchange(other.pixels_, nullptr);
-    alpha_ = std::move(other.alpha_);
-    selection_ = std::move(other.selection_);
-    frames_ = std::move(other.frames_);
-    layers_ = std::move(other.layers_);
-    other.header_ = BitmapHeader{};
+    header_ = header;
+    info_ = info;
+    palette_ = std::move(palette);
+    pixels_ = pixels;
+    alpha_ = std::move(alpha);
+    selection_ = std::move(selection);
+    frames_ = std::move(frames);
+    layers_ = std::move(layers);
     return *this;
 }
 
@@ -137,6 +150,9 @@ bool Image::create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t type)
 void Image::destroy() {
     std::free(pixels_);
     pixels_ = nullptr;
+    // Without pixels the image has no size or palette, so loops over it do nothing.
+    header_ = BitmapHeader{};
+    palette_.clear();
     alpha_.reset();
     selection_.reset();
     frames_.clear();
@@ -284,7 +300,11 @@ void Image::setAlpha(int32_t x, int32_t y, uint8_t value) {
 
 bool Image::selectionCreate() {
     if (!pixels_) return false;
-    if (!selection_) selection_ = allocPlane(size_t(width()) * height(), 0);
+    const size_t plane = size_t(width()) * height();
+    if (selection_)
+        std::memset(selection_.get(), 0, plane);
+    else
+        selection_ = allocPlane(plane, 0);
     info_.selectionBox = Rect{};
     return selection_ != nullptr;
 }
@@ -337,8 +357,10 @@ Image* Image::frameImage(int32_t index) {
 }
 
 void Image::setLastError(const char* text) {
-    std::strncpy(info_.lastError, text ? text : "", kErrorTextSize - 1);
-    info_.lastError[kErrorTextSize - 1] = 0;
+    // memmove: the text may come from this very record.
+    const size_t length = text ? strnlen(text, kErrorTextSize - 1) : 0;
+    if (length) std::memmove(info_.lastError, text, length);
+    info_.lastError[length] = 0;
 }
 
 size_t Image::dibSize() const {

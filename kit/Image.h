@@ -57,7 +57,11 @@ public:
 
     // Palette: 2^bpp entries for indexed images, none for 24 bits.
     uint32_t numColors() const { return static_cast<uint32_t>(palette_.size()); }
-    Rgb* palette() { return palette_.data(); }
+    // Writable access forgets the remembered nearest-colour lookup, which may no longer hold.
+    Rgb* palette() {
+        info_.lastLookupValid = false;
+        return palette_.data();
+    }
     const Rgb* palette() const { return palette_.data(); }
     Rgb paletteColor(uint32_t index) const;
     void setPaletteColor(uint32_t index, Rgb color);
