@@ -176,6 +176,19 @@ void Image::replacePixels(Image&& result) {
     result.header_ = BitmapHeader{};
 }
 
+void Image::replacePixelsKeepPlanes(Image&& result) {
+    if (&result == this) return;
+    const bool sameSize = result.width() == width() && result.height() == height();
+    auto alpha = std::move(alpha_);
+    auto selection = std::move(selection_);
+    const Rect box = info_.selectionBox;
+    replacePixels(std::move(result));
+    if (!sameSize) return;  // planes of another size would not fit the new pixels
+    alpha_ = std::move(alpha);
+    selection_ = std::move(selection);
+    info_.selectionBox = box;
+}
+
 Rgb Image::paletteColor(uint32_t index) const { return index < palette_.size() ? palette_[index] : Rgb{}; }
 
 void Image::setPaletteColor(uint32_t index, Rgb color) {

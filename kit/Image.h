@@ -37,6 +37,9 @@ public:
     // built beside this one) and keeps this image's record: type, options, resolution,
     // transparency, frames.
     void replacePixels(Image&& result);
+    // As replacePixels for a result of the same size that brings only new pixels and palette
+    // (a depth change): this image keeps its alpha plane and selection.
+    void replacePixelsKeepPlanes(Image&& result);
     bool isValid() const { return pixels_ != nullptr; }
 
     uint32_t width() const { return static_cast<uint32_t>(header_.width); }
