@@ -1,0 +1,37 @@
+// Fuzz target of the BMP reader: read the header, decode, and when that works write the image
+// again and read the result back, which must give the same picture.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "kit/Image.h"
+#include "kit/codecs/Formats.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const kit::Codec& codec = kit::bmpCodec();
+    kit::HeaderInfo header;
+    codec.readHeader(data, size, header);
+
+    kit::Image image;
+    if (!codec.decode(data, size, image) || !image.isValid()) return 0;
+    // Writing a huge mostly empty picture teaches nothing and only takes time.
+    if (uint64_t(image.width()) * image.height() > (1u << 20)) return 0;
+
+    std::vector<uint8_t> encoded;
+    kit::MemorySink sink(encoded);
+    if (!codec.encode(image, sink)) std::abort();
+    kit::Image again;
+    if (!codec.decode(encoded.data(), encoded.size(), again)) std::abort();
+    if (again.width() != image.width() || again.height() != image.height() || again.bpp() != image.bpp())
+        std::abort();
+    // BMP rows are the kit's rows, so a round trip keeps every byte, palette and alpha value.
+    if (std::memcmp(again.bits(), image.bits(), image.imageSize()) != 0) std::abort();
+    for (uint32_t i = 0; i < image.numColors(); ++i)
+        if (!(again.paletteColor(i) == image.paletteColor(i))) std::abort();
+    if (again.hasAlpha() != image.hasAlpha()) std::abort();
+    if (image.hasAlpha() && std::memcmp(again.alphaPlane(), image.alphaPlane(), size_t(image.width()) * image.height()))
+        std::abort();
+    return 0;
+}
