@@ -1,0 +1,13 @@
+// Text lines: rotation, layout zones, line detection and the reference rows of every box.
+#pragma once
+
+#include "Ocr/job.h"
+
+int estimate_rotation(ocr_job* job);
+int detect_text_lines(pixel_map* page, int mode);
+int zone(pixel_map* page, int x0, int y0, int dx, int dy, int depth);
+int detect_lines1(pixel_map* page, int x0, int y0, int dx, int dy);
+int add_line_infos(ocr_job* job);
+int adjust_text_lines(pixel_map* page, int mode);
+int get_least_line_indent(ocr_list* boxes, int dx, int dy);
+int median_line_gap(const line_table* lines);

@@ -1,0 +1,123 @@
+// The job record and the engine entry: options, the page loop and the text output.
+#include "Ocr/job.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "Ocr/box.h"
+#include "Ocr/diag.h"
+#include "Ocr/pnm.h"
+#include "Ocr/progress.h"
+
+ocr_job* current_job = nullptr;
+
+void job_setup(ocr_job* job) {
+    job->input_name = "-";
+    job->options = job_options();
+    job->out = stdout;
+    job->out_owned = false;
+    list_setup(&job->pattern_db);
+    list_setup(&job->boxes);
+    list_setup(&job->text_lines);
+    job->lines.entries = 0;
+    job->lines.dx = 1024;
+    job->lines.dy = 0;
+    job->pages_done = 0;
+}
+
+void job_setup_page(ocr_job* job) {
+    job->page = pixel_map();
+    list_clear_all(&job->boxes, box_free_datum);
+    list_clear_all(&job->text_lines, free);
+    job->sumX = job->sumY = job->numC = 0;
+    job->lines.entries = 0;
+    job->lines.dy = 0;
+    job->nrun = 0;
+    job->debug_page = pixel_map();
+    job->avX = 5;
+    job->avY = 8;
+}
+
+void job_release_page(ocr_job* job) {
+    if (job->debug_page.data == job->page.data) job->debug_page.data = nullptr;
+    list_clear_all(&job->boxes, box_free_datum);
+    free(job->page.data);
+    free(job->debug_page.data);
+    job->page = pixel_map();
+    job->debug_page = pixel_map();
+}
+
+// Frees what the call still holds and gives the host its streams back untouched.
+void job_release(ocr_job* job) {
+    job_release_page(job);
+    list_clear_all(&job->text_lines, free);
+    list_clear(&job->pattern_db);
+    progress_close();
+    pnm_stream_reset();
+    if (job->out_owned) fclose(job->out);
+    else if (job->out) fflush(job->out);
+    job->out = nullptr;
+    job->out_owned = false;
+    if (job->log) {
+        set_diag_stream(nullptr);
+        fclose(job->log);
+        job->log = nullptr;
+    }
+}
+
+int read_page(ocr_job* job) {
+    if (strstr(job->input_name, ".pcx")) {
+        int r = read_pcx(job->input_name, &job->page, job->options.verbose);
+        return r < 0 ? r : 0;
+    }
+    return read_pnm(job->input_name, &job->page, job->options.verbose);
+}
+
+int write_text_lines(ocr_job* job) {
+    FILE* out = job->out;
+    bool ok = true;
+    for_each_data(&job->text_lines, char, text) {
+        if (fputs(text, out) < 0) ok = false;
+        if (job->options.output_format == FMT_HTML && fputs("<br />", out) < 0) ok = false;
+        if (job->options.output_format != FMT_XML && fputc('\n', out) == EOF) ok = false;
+        if (fflush(out) != 0) ok = false;
+    }
+    list_clear_all(&job->text_lines, free);
+    if (!ok) diag("write error on the text output\n");
+    return ok ? 0 : -1;
+}
+
+int ocr_main(int argc, char** argv) {
+    ocr_job* job = new (std::nothrow) ocr_job;
+    if (!job) {
+        diag("malloc failed!\n");
+        return -1;
+    }
+    current_job = job;
+    job_setup(job);
+    int r = 0;
+    const int options = parse_options(job, argc, argv);
+    if (options != OPTIONS_OK) {
+        r = options == OPTIONS_STOP ? 0 : -1;
+    } else {
+        // The pattern database (mode bit 2) is loaded here once the recognizers use it.
+        do {
+            job_setup_page(job);
+            if (job->options.verbose) print_option_summary(job);
+            r = read_page(job);
+            if (r < 0) break;
+            int page = pgm2asc_main(job);
+            int written = write_text_lines(job);
+            job_release_page(job);
+            if (page < 0 || written < 0) {
+                r = page < 0 ? page : written;
+                break;
+            }
+        } while (r == READ_MORE);
+    }
+    job_release(job);
+    current_job = nullptr;
+    delete job;
+    return r < 0 ? r : 0;
+}
