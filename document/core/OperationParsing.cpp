@@ -125,14 +125,23 @@ std::string describeOperations() {
         else if (!optional.empty()) usage += "[=" + optional + "]";
         out += usage + "\n    " + op.summary + "\n";
         for (const OpArgument& arg : op.arguments) {
-            static const char* const typeNames[] = {"whole number", "number", "0 or 1", "colour RRGGBB"};
             char line[256];
-            if (arg.type == ArgType::Colour)
-                std::snprintf(line, sizeof line, "    %-12s %s, start %s\n", arg.name, typeNames[int(arg.type)],
-                              formatStart(arg).c_str());
-            else
-                std::snprintf(line, sizeof line, "    %-12s %s in %g..%g, start %s\n", arg.name,
-                              typeNames[int(arg.type)], arg.minimum, arg.maximum, formatStart(arg).c_str());
+            switch (arg.type) {
+                case ArgType::Colour:
+                    std::snprintf(line, sizeof line, "    %-12s colour RRGGBB, start %s\n", arg.name, formatStart(arg).c_str());
+                    break;
+                case ArgType::Bool:
+                    std::snprintf(line, sizeof line, "    %-12s 0 or 1, start %s\n", arg.name, formatStart(arg).c_str());
+                    break;
+                case ArgType::Int:
+                    std::snprintf(line, sizeof line, "    %-12s whole number %.0f to %.0f, start %s\n", arg.name,
+                                  arg.minimum, arg.maximum, formatStart(arg).c_str());
+                    break;
+                case ArgType::Float:
+                    std::snprintf(line, sizeof line, "    %-12s number %.10g to %.10g, start %s\n", arg.name, arg.minimum,
+                                  arg.maximum, formatStart(arg).c_str());
+                    break;
+            }
             out += line;
         }
     }

@@ -1,0 +1,180 @@
+#include "document/core/OperationCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/TestUtil.h"
+
+using namespace ravlo;
+
+namespace {
+
+bool parse(const std::string& text, const Operation*& op, OpValues& values, std::string& error) {
+    return parseOperation(text, op, values, error);
+}
+
+std::string parseError(const std::string& text) {
+    const Operation* op = nullptr;
+    OpValues values;
+    std::string error;
+    EXPECT_FALSE(parse(text, op, values, error)) << text;
+    return error;
+}
+
+bool runText(kit::Image& image, const std::string& text, std::string* printed = nullptr) {
+    const Operation* op = nullptr;
+    OpValues values;
+    std::string error, out;
+    if (!parse(text, op, values, error)) {
+        ADD_FAILURE() << text << ": " << error;
+        return false;
+    }
+    const bool ok = op->run(image, values, out);
+    if (printed) *printed = out;
+    return ok;
+}
+
+}  // namespace
+
+TEST(OperationCatalogue, LeftOutArgumentsTakeTheStartValues) {
+    const Operation* op = nullptr;
+    OpValues values;
+    std::string error;
+    ASSERT_TRUE(parse("rotate", op, values, error)) << error;
+    EXPECT_STREQ(op->name, "rotate");
+    EXPECT_EQ(values.given, 0u);
+    EXPECT_DOUBLE_EQ(values[0], 12.345);
+    EXPECT_EQ(values[1], 1);  // bilinear
+    EXPECT_EQ(values[2], 0);  // background, colour at (0, 0)
+    EXPECT_EQ(values[3], 1);  // keep the size
+
+    ASSERT_TRUE(parse("rotate=-30.5,0", op, values, error)) << error;
+    EXPECT_EQ(values.given, 2u);
+    EXPECT_DOUBLE_EQ(values[0], -30.5);
+    EXPECT_EQ(values[1], 0);
+    EXPECT_EQ(values[3], 1);
+
+    ASSERT_TRUE(parse("expand=1,2,3,4,#00ff80", op, values, error)) << error;
+    EXPECT_EQ(values[4], double(0x00ff80));
+    ASSERT_TRUE(parse("resample", op, values, error)) << error;
+    EXPECT_TRUE(std::isnan(values[0]));
+}
+
+TEST(OperationCatalogue, BadOperationsAreExplained) {
+    EXPECT_NE(parseError("spin").find("unknown operation \"spin\""), std::string::npos);
+    EXPECT_NE(parseError("crop").find("expects 4 arguments, got 0"), std::string::npos);
+    EXPECT_NE(parseError("crop=1,2,3").find("got 3"), std::string::npos);
+    EXPECT_NE(parseError("mirror=1").find("expects 0 arguments"), std::string::npos);
+    EXPECT_NE(parseError("threshold=300").find("between 0 and 255"), std::string::npos);
+    EXPECT_NE(parseError("threshold=12x").find("whole number"), std::string::npos);
+    EXPECT_NE(parseError("gamma=nan").find("must be a number"), std::string::npos);
+    EXPECT_NE(parseError("expand=1,2,3,4,GG0000").find("colour RRGGBB"), std::string::npos);
+    EXPECT_NE(parseError("rotate=,1").find("is empty"), std::string::npos);
+}
+
+TEST(OperationCatalogue, ListingNamesEveryOperationWithItsArguments) {
+    const std::string listing = describeOperations();
+    for (const char* name :
+         {"mirror", "flip", "rotate-left", "rotate-right", "rotate[", "resample", "skew", "expand", "crop=X,Y,W,H",
+          "ellipse", "negative", "grayscale", "dither", "threshold", "adaptive-threshold", "colorize", "solarize",
+          "shift", "gamma", "light", "saturate", "increase-bpp", "decrease-bpp", "pseudo-colors", "full-saturation",
+          "half-saturation", "stretch", "equalize", "normalize", "log", "root", "count-colors"})
+        EXPECT_NE(listing.find(name), std::string::npos) << name;
+    EXPECT_NE(listing.find("rotate[=ANGLE,INTERP,OVERFLOW,KEEP]"), std::string::npos);
+    EXPECT_NE(listing.find("start 12.345"), std::string::npos);
+}
+
+TEST(OperationCatalogue, EveryOperationRunsOnEveryKindOfImageOrSaysWhyNot) {
+    std::vector<std::pair<std::string, kit::Image>> images;
+    images.emplace_back("24-bit", testutil::makeColourImage(37, 23));
+    images.emplace_back("8-bit", testutil::makeIndexedImage(37, 23, 8));
+    images.emplace_back("4-bit", testutil::makeIndexedImage(37, 23, 4));
+    images.emplace_back("1-bit", testutil::makeIndexedImage(37, 23, 1));
+    images.emplace_back("grey", testutil::makeGreyImage(37, 23));
+    kit::Image withAlpha = testutil::makeColourImage(37, 23);
+    withAlpha.alphaCreate();
+    withAlpha.setAlpha(3, 4, 10);
+    images.emplace_back("24-bit+alpha", std::move(withAlpha));
+    kit::Image selected = testutil::makeColourImage(37, 23);
+    selected.selectionCreate();
+    for (int y = 5; y < 15; ++y)
+        for (int x = 5; x < 20; ++x) selected.selectionMask()[y * 37 + x] = 255;
+    selected.updateSelectionBox();
+    images.emplace_back("24-bit+selection", std::move(selected));
+
+    for (const Operation& op : operationCatalogue()) {
+        const std::string text = std::string(op.name) + (op.required ? "=3,4,10,8" : "");
+        for (const auto& [kind, source] : images) {
+            kit::Image image(source);
+            std::string printed;
+            const bool ok = runText(image, text, &printed);
+            if (ok) {
+                EXPECT_TRUE(image.isValid()) << text << " on " << kind;
+                EXPECT_GT(image.width(), 0u);
+            } else {
+                EXPECT_NE(image.lastError()[0], 0) << text << " on " << kind << " failed without a reason";
+            }
+        }
+        kit::Image empty;
+        std::string printed;
+        EXPECT_FALSE(runText(empty, text, &printed)) << text << " on an empty image";
+        EXPECT_NE(empty.lastError()[0], 0) << text;
+    }
+}
+
+TEST(OperationCatalogue, CropTakesTopDownCoordinates) {
+    kit::Image image = testutil::makeColourImage(20, 10);
+    const kit::Rgb topLeftOfRegion = image.pixelColor(4, 10 - 1 - 2, false);  // view (4, 2)
+    ASSERT_TRUE(runText(image, "crop=4,2,5,3")) << image.lastError();
+    EXPECT_EQ(image.width(), 5u);
+    EXPECT_EQ(image.height(), 3u);
+    EXPECT_EQ(image.pixelColor(0, 2, false), topLeftOfRegion);
+}
+
+TEST(OperationCatalogue, QuarterTurnsAndDefaultsBehave) {
+    kit::Image original = testutil::makeColourImage(9, 5);
+    kit::Image image(original);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(runText(image, "rotate-left"));
+    EXPECT_TRUE(testutil::samePixels(original, image));
+    ASSERT_TRUE(runText(image, "rotate"));  // 12.345 degrees, size kept
+    EXPECT_EQ(image.width(), 9u);
+    EXPECT_EQ(image.height(), 5u);
+    kit::Image doubled(original);
+    ASSERT_TRUE(runText(doubled, "resample"));
+    EXPECT_EQ(doubled.width(), 18u);
+    EXPECT_EQ(doubled.height(), 10u);
+    kit::Image expanded(original);
+    ASSERT_TRUE(runText(expanded, "expand"));
+    EXPECT_EQ(expanded.width(), 9u + 40);
+    EXPECT_EQ(expanded.height(), 5u + 20);
+}
+
+TEST(OperationCatalogue, DecreaseBppFitsTheLimitAndKeepsTheTransparentColour) {
+    kit::Image image = testutil::makeColourImage(64, 64);
+    ASSERT_TRUE(runText(image, "decrease-bpp=4,1,0,200")) << image.lastError();
+    EXPECT_EQ(image.bpp(), 4u);
+
+    kit::Image indexed = testutil::makeIndexedImage(16, 16, 8);
+    indexed.setTransIndex(7);
+    const kit::Rgb transparent = indexed.paletteColor(7);
+    ASSERT_TRUE(runText(indexed, "decrease-bpp=4,1")) << indexed.lastError();
+    ASSERT_GE(indexed.transIndex(), 0);
+    const kit::Rgb now = indexed.paletteColor(uint32_t(indexed.transIndex()));
+    EXPECT_LE(std::abs(int(now.red) - transparent.red) + std::abs(int(now.green) - transparent.green) +
+                  std::abs(int(now.blue) - transparent.blue),
+              90);
+
+    kit::Image low = testutil::makeIndexedImage(8, 8, 4);
+    EXPECT_FALSE(runText(low, "decrease-bpp=8"));
+    EXPECT_STREQ(low.lastError(), "DecreaseBpp: target BPP greater than source BPP");
+}
+
+TEST(OperationCatalogue, CountColorsPrintsTheCount) {
+    kit::Image image(6, 1, 24);
+    image.setPixelColor(1, 0, kit::rgb(1, 2, 3));
+    image.setPixelColor(2, 0, kit::rgb(1, 2, 4));
+    std::string printed;
+    ASSERT_TRUE(runText(image, "count-colors", &printed));
+    EXPECT_EQ(printed, "The number of colors in the active image is: 3");
+}
