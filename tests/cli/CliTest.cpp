@@ -163,3 +163,41 @@ TEST(Cli, HostileRealFilesEndWithStatusOneOrZeroQuickly) {
     }
     EXPECT_GT(tried, 10);
 }
+
+TEST(Cli, RunAppliesOperationsInOrderThenSaves) {
+    TempDir dir;
+    kit::Image original = testutil::makeColourImage(21, 13);
+    ASSERT_TRUE(original.save(dir.file("in.png"), kit::kTypePng));
+    const Result same = cli(dir, "run " + quote(dir.file("in.png")) + " " + quote(dir.file("same.bmp")) +
+                                     " mirror rotate-left rotate-left flip rotate-right rotate-right");
+    ASSERT_EQ(same.status, 0) << same.err;
+    kit::Image back;
+    ASSERT_TRUE(back.load(dir.file("same.bmp")));
+    EXPECT_TRUE(testutil::samePixels(original, back));
+
+    const Result cropped = cli(dir, "run " + quote(dir.file("in.png")) + " " + quote(dir.file("c.png")) +
+                                        " crop=2,3,10,5 count-colors");
+    ASSERT_EQ(cropped.status, 0) << cropped.err;
+    EXPECT_NE(cropped.out.find("The number of colors in the active image is: "), std::string::npos);
+    const Result info = cli(dir, "info " + quote(dir.file("c.png")));
+    EXPECT_EQ(info.out, dir.file("c.png") + ": 10x5x24 PNG frames=1\n");
+}
+
+TEST(Cli, RunRefusesBadOperationsBeforeWorking) {
+    TempDir dir;
+    kit::Image original = testutil::makeIndexedImage(8, 8, 4);
+    ASSERT_TRUE(original.save(dir.file("in.bmp"), kit::kTypeBmp));
+    const Result unknown = cli(dir, "run " + quote(dir.file("in.bmp")) + " " + quote(dir.file("o.bmp")) + " negative spin");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("unknown operation \"spin\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("o.bmp")));
+
+    const Result failing = cli(dir, "run " + quote(dir.file("in.bmp")) + " " + quote(dir.file("o.bmp")) + " decrease-bpp=8");
+    EXPECT_EQ(failing.status, 1);
+    EXPECT_NE(failing.err.find("DecreaseBpp: target BPP greater than source BPP"), std::string::npos) << failing.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("o.bmp")));
+
+    const Result ops = cli(dir, "ops");
+    EXPECT_EQ(ops.status, 0);
+    EXPECT_NE(ops.out.find("decrease-bpp[=BPP,OPTIMIZED,DIFFUSION,MAXCOLORS]"), std::string::npos);
+}
