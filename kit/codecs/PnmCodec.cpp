@@ -148,7 +148,7 @@ bool readPlainRaster(const uint8_t* data, size_t size, const PnmFrame& f, Image*
                 c.advance();
             } else {
                 c.number(65535, v);
-                v = std::min<uint64_t>(v, 65535);
+                v = std::min<uint64_t>(v, f.maxval);  // the scale table ends at maxval
             }
             if (image) samples[i] = f.bilevel() ? uint8_t(v) : table[v];
         }

@@ -451,6 +451,19 @@ TEST_F(BmpFromImageMagick, AlphaMatchesTheSource) {
         for (int x = 0; x < 19; ++x) ASSERT_EQ(bmp.alpha(x, y), alpha.pixelColor(x, y).red) << x << "," << y;
 }
 
+TEST_F(BmpFromImageMagick, EmbeddedPngIsReadByThePngReader) {
+    ASSERT_EQ(testutil::run("convert -size 13x6 gradient:orange-purple " + dir.file("in.png")), 0);
+    const std::vector<uint8_t> png = testutil::readFile(dir.file("in.png"));
+    Image direct;
+    if (!direct.decode(png.data(), png.size(), kit::kTypePng)) GTEST_SKIP() << "no PNG reader: " << direct.lastError();
+    const std::vector<uint8_t> file =
+        buildBmp({.headerSize = 124, .width = 13, .height = 6, .bpp = 0, .compression = 5, .pixels = png});
+    Image image;
+    ASSERT_TRUE(decodeBmp(file, image)) << image.lastError();
+    EXPECT_EQ(image.type(), kit::kTypeBmp);
+    EXPECT_TRUE(testutil::samePixels(image, direct));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The BMP suite
 

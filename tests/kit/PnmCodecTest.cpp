@@ -126,6 +126,7 @@ TEST(PnmCodec, PlainAndRawVariants) {
         {"P4 with comment before width", "P4\n#c\n3 1\n\x60", 1, {white, black, black}},
         {"P2 maxval 15", "P2 3 1 15 0 15 7", 8, {rgb(0, 0, 0), rgb(255, 255, 255), rgb(119, 119, 119)}},
         {"P2 sample above maxval", "P2 2 1 100 100 250", 8, {white, white}},
+        {"P2 samples far above maxval", "P2 2 1 255 3000 99999999999999999999", 8, {white, white}},
         {"P3 16 bits", "P3 2 1 65535  65535 0 32768  0 257 65535", 24, {rgb(255, 0, 128), rgb(0, 1, 255)}},
         {"P5 8 bits", "P5 2 1 255\n\x10\xf0", 8, {rgb(16, 16, 16), rgb(240, 240, 240)}},
         {"P5 16 bits", bin("P5 2 1 65535\n\xff\xff\x80\x00"), 8, {white, rgb(128, 128, 128)}},
