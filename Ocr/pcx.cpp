@@ -114,6 +114,7 @@ int read_pcx(const char* name, pixel_map* result, int verbose) {
                     }
             }
         }
+        if (broken) break;  // the unfinished row stays white
         uint8_t* out = data + (long)y * width;
         for (int x = 0; x < width; x++) {
             if (bits == 1 && planes == 1) out[x] = row[4 * x] ? 240 : 0;
