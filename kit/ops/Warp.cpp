@@ -1,0 +1,247 @@
+#include "kit/ops/Warp.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "kit/ops/Interpolation.h"
+#include "kit/ops/Parallel.h"
+#include "kit/ops/Sampling.h"
+
+namespace kit::geometry {
+
+namespace {
+
+using Wide = __int128;
+
+int64_t clampWide(Wide v) {
+    constexpr int64_t limit = int64_t(1) << 62;
+    return v < -limit ? -limit : v > limit ? limit : int64_t(v);
+}
+Wide floorDiv(Wide n, Wide d) {  // d > 0
+    Wide q = n / d;
+    if (n % d != 0 && n < 0) --q;
+    return q;
+}
+Wide ceilDiv(Wide n, Wide d) {  // d > 0
+    Wide q = n / d;
+    if (n % d != 0 && n > 0) ++q;
+    return q;
+}
+
+// A source coordinate along a destination row: start + X·step, fixed point.
+struct Line {
+    int64_t start;
+    int64_t step;
+    int64_t at(int64_t x) const { return clampWide(Wide(start) + Wide(x) * step); }
+    Line shifted(int64_t by) const { return {start + by, step}; }
+};
+
+// Narrows [a, b) to the X with lo <= line(X) < hi, exactly; the warps read without checks there.
+void narrow(const Line& line, int64_t lo, int64_t hi, int64_t& a, int64_t& b) {
+    if (a >= b) return;
+    if (hi <= lo) {
+        b = a;
+        return;
+    }
+    Wide first, end;
+    if (line.step == 0) {
+        if (line.start < lo || line.start >= hi) b = a;
+        return;
+    }
+    if (line.step > 0) {
+        first = ceilDiv(Wide(lo) - line.start, line.step);
+        end = ceilDiv(Wide(hi) - line.start, line.step);
+    } else {
+        const Wide s = -Wide(line.step);
+        first = floorDiv(Wide(line.start) - hi, s) + 1;
+        end = floorDiv(Wide(line.start) - lo, s) + 1;
+    }
+    const int64_t newA = std::max(a, clampWide(first)), newB = std::min(b, clampWide(end));
+    if (newA < newB) {
+        a = newA;
+        b = newB;
+    } else {
+        b = a;  // empty, and still inside [0, count]
+    }
+}
+
+struct RowLines {
+    Line x, y;
+};
+RowLines rowLines(const AffineMap& m, uint32_t row) {
+    return {{toFixed(m.x0 + row * m.xy), toFixed(m.xx)}, {toFixed(m.y0 + row * m.yy), toFixed(m.yx)}};
+}
+
+// --- Nearest neighbour, any depth -------------------------------------------------------------
+
+template <int Bpp>
+struct CopyFrom {
+    ConstPlane plane;
+    void operator()(uint8_t* out, int64_t x, int64_t sx, int64_t sy) const {
+        copyPixel<Bpp>(plane.row(uint32_t(sy)), size_t(sx), out, size_t(x));
+    }
+};
+// Alpha of a source without an alpha plane.
+struct CopyOpaque {
+    void operator()(uint8_t* out, int64_t x, int64_t, int64_t) const { out[x] = kOpaque; }
+};
+
+template <int Bpp, class Copy>
+void nearestRow(const Copy& copy, int64_t width, int64_t height, int overflow, const uint8_t* fill, const RowLines& lines,
+                uint32_t count, uint8_t* out) {
+    // Rounding to the nearest pixel is flooring half a pixel further on.
+    const Line lx = lines.x.shifted(kFixedHalf), ly = lines.y.shifted(kFixedHalf);
+    int64_t a = 0, b = count;
+    narrow(lx, 0, width << kFixedBits, a, b);
+    narrow(ly, 0, height << kFixedBits, a, b);
+    const bool folds = overflow != kOverflowBackground && overflow != kOverflowTransparent;
+    auto outside = [&](int64_t x) {
+        const int64_t sx = lx.at(x) >> kFixedBits, sy = ly.at(x) >> kFixedBits;
+        if (uint64_t(sx) < uint64_t(width) && uint64_t(sy) < uint64_t(height))
+            copy(out, x, sx, sy);
+        else if (folds)
+            copy(out, x, foldCoordinate(sx, width, overflow), foldCoordinate(sy, height, overflow));
+        else
+            putValue<Bpp>(out, size_t(x), fill);
+    };
+    for (int64_t x = 0; x < a; ++x) outside(x);
+    int64_t vx = lx.at(a), vy = ly.at(a);
+    for (int64_t x = a; x < b; ++x, vx += lx.step, vy += ly.step) copy(out, x, vx >> kFixedBits, vy >> kFixedBits);
+    for (int64_t x = b; x < count; ++x) outside(x);
+}
+
+bool warpNearest(Image& image, const WarpRequest& r, Image& result) {
+    const bool alpha = image.hasAlpha() || r.overflow == kOverflowTransparent;
+    if (!makeResult(image, result, r.width, r.height, image.bpp(), alpha)) return false;
+    const ConstPlane src = pixelPlane(std::as_const(image));
+    const Plane dst = pixelPlane(result);
+    uint8_t fill[3];
+    if (image.bpp() == 24) fillBytes(r.fill, 3, fill);
+    else fill[0] = r.fill.index;
+    const int64_t w = image.width(), h = image.height();
+    bool finished = true;
+    withDepth(image.bpp(), [&]<int Bpp>() {
+        finished = forEachRowBand(image, r.height, uint64_t(r.width) * 3, [&](uint32_t first, uint32_t last) {
+            for (uint32_t y = first; y < last; ++y) {
+                const RowLines lines = rowLines(r.map, y);
+                nearestRow<Bpp>(CopyFrom<Bpp>{src}, w, h, r.overflow, fill, lines, r.width, dst.row(y));
+                if (!alpha) continue;
+                uint8_t* a = result.alphaPlane() + size_t(y) * r.width;
+                if (image.hasAlpha())
+                    nearestRow<8>(CopyFrom<8>{alphaPlane(std::as_const(image))}, w, h, r.overflow, &r.fill.alpha, lines,
+                                  r.width, a);
+                else
+                    nearestRow<8>(CopyOpaque{}, w, h, r.overflow, &r.fill.alpha, lines, r.width, a);
+            }
+        });
+    });
+    return finished || failStopped(image, r.op);
+}
+
+// --- Interpolated reads, colour results ---------------------------------------------------------
+
+template <class Reader>
+void bilinearRow(const Source<Reader>& s, const RowLines& lines, uint32_t count, uint8_t* out) {
+    constexpr int C = Reader::C;
+    int64_t a = 0, b = count;
+    narrow(lines.x, 0, (s.width - 1) << kFixedBits, a, b);
+    narrow(lines.y, 0, (s.height - 1) << kFixedBits, a, b);
+    for (int64_t x = 0; x < a; ++x) sampleBilinear(s, lines.x.at(x), lines.y.at(x), out + C * x);
+    int64_t vx = lines.x.at(a), vy = lines.y.at(a);
+    for (int64_t x = a; x < b; ++x, vx += lines.x.step, vy += lines.y.step) {
+        const int64_t ix = vx >> kFixedBits;
+        const uint8_t* low = s.bits + (vy >> kFixedBits) * s.stride;
+        const uint8_t* high = low + s.stride;
+        blendBilinear<C>(s.read(low, ix), s.read(low, ix + 1), s.read(high, ix), s.read(high, ix + 1), fractionOf(vx),
+                         fractionOf(vy), out + C * x);
+    }
+    for (int64_t x = b; x < count; ++x) sampleBilinear(s, lines.x.at(x), lines.y.at(x), out + C * x);
+}
+
+template <bool Inside, class Reader>
+inline void kernelPixel(const Source<Reader>& s, const FractionTable& t, int64_t vx, int64_t vy, uint8_t* out) {
+    constexpr int C = Reader::C;
+    const int n = t.taps, before = n / 2 - 1;
+    const float* wx = t.at(fractionOf(vx));
+    const float* wy = t.at(fractionOf(vy));
+    const int64_t x0 = (vx >> kFixedBits) - before, y0 = (vy >> kFixedBits) - before;
+    float sum[C] = {};
+    for (int j = 0; j < n; ++j) {
+        float line[C] = {};
+        for (int i = 0; i < n; ++i) {
+            const uint8_t* p = Inside ? s.at(x0 + i, y0 + j) : s.tap(x0 + i, y0 + j);
+            for (int c = 0; c < C; ++c) line[c] += wx[i] * p[c];
+        }
+        for (int c = 0; c < C; ++c) sum[c] += wy[j] * line[c];
+    }
+    for (int c = 0; c < C; ++c) out[c] = static_cast<uint8_t>(std::clamp(int(sum[c] + 0.5f), 0, 255));
+}
+
+template <class Reader>
+void kernelRow(const Source<Reader>& s, const FractionTable& t, const RowLines& lines, uint32_t count, uint8_t* out) {
+    constexpr int C = Reader::C;
+    const int n = t.taps, before = n / 2 - 1;
+    int64_t a = 0, b = count;
+    narrow(lines.x, int64_t(before) << kFixedBits, (s.width - n / 2) << kFixedBits, a, b);
+    narrow(lines.y, int64_t(before) << kFixedBits, (s.height - n / 2) << kFixedBits, a, b);
+    for (int64_t x = 0; x < a; ++x) kernelPixel<false>(s, t, lines.x.at(x), lines.y.at(x), out + C * x);
+    int64_t vx = lines.x.at(a), vy = lines.y.at(a);
+    for (int64_t x = a; x < b; ++x, vx += lines.x.step, vy += lines.y.step) kernelPixel<true>(s, t, vx, vy, out + C * x);
+    for (int64_t x = b; x < count; ++x) kernelPixel<false>(s, t, lines.x.at(x), lines.y.at(x), out + C * x);
+}
+
+template <class Reader>
+void interpolatedRow(const Source<Reader>& s, const FractionTable* table, const RowLines& lines, uint32_t count,
+                     uint8_t* out) {
+    if (table) kernelRow(s, *table, lines, count, out);
+    else bilinearRow(s, lines, count, out);
+}
+
+bool warpInterpolated(Image& image, const WarpRequest& r, Image& result) {
+    const ColourSource colours = colourSource(image);
+    const bool alpha = image.hasAlpha() || r.overflow == kOverflowTransparent;
+    if (!makeResult(image, result, r.width, r.height, colours.resultBpp, alpha)) return false;
+    if (colours.resultBpp == 8) result.setGreyPalette();
+    FractionTable table;
+    if (r.interpolation != kInterpolateBilinear) table = fractionTable(*kernelFor(r.interpolation));
+    const FractionTable* kernel = r.interpolation != kInterpolateBilinear ? &table : nullptr;
+    uint8_t fill[3];
+    fillBytes(r.fill, colours.channels, fill);
+    const int64_t w = image.width(), h = image.height();
+    const Source<ReadGrey> alphaSource{{}, image.alphaPlane(), ptrdiff_t(w), w, h, r.overflow, &r.fill.alpha};
+    const Source<ReadOpaque> opaqueSource{{&kOpaque}, &kOpaque, 0, w, h, r.overflow, &r.fill.alpha};
+    const Plane dst = pixelPlane(result);
+    bool finished = true;
+    withColourReader(colours, image.bpp(), [&](auto reader) {
+        const Source<decltype(reader)> source{reader, image.bits(), ptrdiff_t(image.rowBytes()), w, h, r.overflow, fill};
+        const uint64_t cost = uint64_t(r.width) * colours.channels * (kernel ? kernel->taps * kernel->taps : 4);
+        finished = forEachRowBand(image, r.height, cost, [&](uint32_t first, uint32_t last) {
+            for (uint32_t y = first; y < last; ++y) {
+                const RowLines lines = rowLines(r.map, y);
+                interpolatedRow(source, kernel, lines, r.width, dst.row(y));
+                if (!alpha) continue;
+                uint8_t* a = result.alphaPlane() + size_t(y) * r.width;
+                if (image.hasAlpha()) interpolatedRow(alphaSource, kernel, lines, r.width, a);
+                else interpolatedRow(opaqueSource, kernel, lines, r.width, a);
+            }
+        });
+    });
+    return finished || failStopped(image, r.op);
+}
+
+}  // namespace
+
+bool warp(Image& image, const WarpRequest& request) {
+    Image result;
+    const bool nearest = request.interpolation == kInterpolateNearest;
+    const bool built = nearest ? warpNearest(image, request, result) : warpInterpolated(image, request, result);
+    if (!built) return false;
+    if (request.keepSelection && request.width == image.width() && request.height == image.height() &&
+        !copySelection(image, result))
+        return false;
+    handOver(image, result);
+    return true;
+}
+
+}  // namespace kit::geometry
