@@ -82,14 +82,14 @@ uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t get32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
+int32_t getI32(const uint8_t* p) { return static_cast<int32_t>(get32(p)); }
+Rgb getRgb(const uint8_t* p) { return Rgb{p[0], p[1], p[2], p[3]}; }
+
 // Sets the reason and returns 0 bytes consumed.
 size_t refuse(Image& image, const char* why) {
     image.setLastError(why);
     return 0;
 }
-
-int32_t getI32(const uint8_t* p) { return static_cast<int32_t>(get32(p)); }
-Rgb getRgb(const uint8_t* p) { return Rgb{p[0], p[1], p[2], p[3]}; }
 
 using ImageList = std::vector<std::unique_ptr<Image>>;
 
