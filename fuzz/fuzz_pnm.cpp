@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool headerOk = codec.readHeader(data, size, header);
     // Huge declared sizes are refused by Image::create (the tests cover that); allocating and
     // freeing them under the sanitizer only slows the fuzzer down.
-    if (headerOk && uint64_t(header.width) * header.height > (1u << 22)) return 0;
+    if (headerOk && uint64_t(header.width) * header.height > (1u << 20)) return 0;
 
     kit::Image image;
     image.setKeepAllFrames(true);

@@ -296,6 +296,8 @@ bool BmpCodec::decodeRows(const uint8_t* src, size_t available, const BmpLayout&
     const uint64_t needed = (uint64_t(width) * l.bitCount + 7) / 8;  // a last row may lack its padding
     auto imageRow = [&](uint32_t fileRow) { return l.topDown ? height - 1 - fileRow : fileRow; };
     const MaskChannel red(l.masks[0]), green(l.masks[1]), blue(l.masks[2]), alpha(l.masks[3]);
+    // The usual 32-bit layout is blue, green, red, alpha bytes: copied without the masks.
+    const bool byteAligned = l.masks[0] == 0xff0000 && l.masks[1] == 0xff00 && l.masks[2] == 0xff;
 
     uint32_t rows = 0;
     for (; rows < height; ++rows) {
@@ -322,6 +324,10 @@ bool BmpCodec::decodeRows(const uint8_t* src, size_t available, const BmpLayout&
                 }
                 break;
             case 32:
+                if (byteAligned) {
+                    for (uint32_t x = 0; x < width; ++x, s += 4, d += 3) d[0] = s[0], d[1] = s[1], d[2] = s[2];
+                    break;
+                }
                 for (uint32_t x = 0; x < width; ++x, s += 4, d += 3) {
                     const uint32_t v = le32(s);
                     d[0] = blue(v), d[1] = green(v), d[2] = red(v);
