@@ -73,6 +73,15 @@ RowLines rowLines(const AffineMap& m, uint32_t row) {
     return {{toFixed(m.x0 + row * m.xy), toFixed(m.xx)}, {toFixed(m.y0 + row * m.yy), toFixed(m.yx)}};
 }
 
+// Visits rows [first, last) in column strips: a strip of a band reads a compact patch of the
+// source, where whole rows of a turned image would touch a page per source row.
+template <class Fn>
+void forEachTile(uint32_t width, uint32_t first, uint32_t last, Fn&& fn) {
+    constexpr int64_t kStrip = 128;
+    for (int64_t begin = 0; begin < width; begin += kStrip)
+        for (uint32_t y = first; y < last; ++y) fn(y, begin, std::min<int64_t>(begin + kStrip, width));
+}
+
 // --- Nearest neighbour, any depth -------------------------------------------------------------
 
 template <int Bpp>
@@ -89,10 +98,10 @@ struct CopyOpaque {
 
 template <int Bpp, class Copy>
 void nearestRow(const Copy& copy, int64_t width, int64_t height, int overflow, const uint8_t* fill, const RowLines& lines,
-                uint32_t count, uint8_t* out) {
+                int64_t begin, int64_t end, uint8_t* out) {
     // Rounding to the nearest pixel is flooring half a pixel further on.
     const Line lx = lines.x.shifted(kFixedHalf), ly = lines.y.shifted(kFixedHalf);
-    int64_t a = 0, b = count;
+    int64_t a = begin, b = end;
     narrow(lx, 0, width << kFixedBits, a, b);
     narrow(ly, 0, height << kFixedBits, a, b);
     const bool folds = overflow != kOverflowBackground && overflow != kOverflowTransparent;
@@ -105,10 +114,10 @@ void nearestRow(const Copy& copy, int64_t width, int64_t height, int overflow, c
         else
             putValue<Bpp>(out, size_t(x), fill);
     };
-    for (int64_t x = 0; x < a; ++x) outside(x);
+    for (int64_t x = begin; x < a; ++x) outside(x);
     int64_t vx = lx.at(a), vy = ly.at(a);
     for (int64_t x = a; x < b; ++x, vx += lx.step, vy += ly.step) copy(out, x, vx >> kFixedBits, vy >> kFixedBits);
-    for (int64_t x = b; x < count; ++x) outside(x);
+    for (int64_t x = b; x < end; ++x) outside(x);
 }
 
 bool warpNearest(Image& image, const WarpRequest& r, Image& result) {
@@ -123,17 +132,17 @@ bool warpNearest(Image& image, const WarpRequest& r, Image& result) {
     bool finished = true;
     withDepth(image.bpp(), [&]<int Bpp>() {
         finished = forEachRowBand(image, r.height, uint64_t(r.width) * 3, [&](uint32_t first, uint32_t last) {
-            for (uint32_t y = first; y < last; ++y) {
+            forEachTile(r.width, first, last, [&](uint32_t y, int64_t begin, int64_t end) {
                 const RowLines lines = rowLines(r.map, y);
-                nearestRow<Bpp>(CopyFrom<Bpp>{src}, w, h, r.overflow, fill, lines, r.width, dst.row(y));
-                if (!alpha) continue;
+                nearestRow<Bpp>(CopyFrom<Bpp>{src}, w, h, r.overflow, fill, lines, begin, end, dst.row(y));
+                if (!alpha) return;
                 uint8_t* a = result.alphaPlane() + size_t(y) * r.width;
                 if (image.hasAlpha())
                     nearestRow<8>(CopyFrom<8>{alphaPlane(std::as_const(image))}, w, h, r.overflow, &r.fill.alpha, lines,
-                                  r.width, a);
+                                  begin, end, a);
                 else
-                    nearestRow<8>(CopyOpaque{}, w, h, r.overflow, &r.fill.alpha, lines, r.width, a);
-            }
+                    nearestRow<8>(CopyOpaque{}, w, h, r.overflow, &r.fill.alpha, lines, begin, end, a);
+            });
         });
     });
     return finished || failStopped(image, r.op);
@@ -142,12 +151,12 @@ bool warpNearest(Image& image, const WarpRequest& r, Image& result) {
 // --- Interpolated reads, colour results ---------------------------------------------------------
 
 template <class Reader>
-void bilinearRow(const Source<Reader>& s, const RowLines& lines, uint32_t count, uint8_t* out) {
+void bilinearRow(const Source<Reader>& s, const RowLines& lines, int64_t begin, int64_t end, uint8_t* out) {
     constexpr int C = Reader::C;
-    int64_t a = 0, b = count;
+    int64_t a = begin, b = end;
     narrow(lines.x, 0, (s.width - 1) << kFixedBits, a, b);
     narrow(lines.y, 0, (s.height - 1) << kFixedBits, a, b);
-    for (int64_t x = 0; x < a; ++x) sampleBilinear(s, lines.x.at(x), lines.y.at(x), out + C * x);
+    for (int64_t x = begin; x < a; ++x) sampleBilinear(s, lines.x.at(x), lines.y.at(x), out + C * x);
     int64_t vx = lines.x.at(a), vy = lines.y.at(a);
     for (int64_t x = a; x < b; ++x, vx += lines.x.step, vy += lines.y.step) {
         const int64_t ix = vx >> kFixedBits;
@@ -156,7 +165,7 @@ void bilinearRow(const Source<Reader>& s, const RowLines& lines, uint32_t count,
         blendBilinear<C>(s.read(low, ix), s.read(low, ix + 1), s.read(high, ix), s.read(high, ix + 1), fractionOf(vx),
                          fractionOf(vy), out + C * x);
     }
-    for (int64_t x = b; x < count; ++x) sampleBilinear(s, lines.x.at(x), lines.y.at(x), out + C * x);
+    for (int64_t x = b; x < end; ++x) sampleBilinear(s, lines.x.at(x), lines.y.at(x), out + C * x);
 }
 
 template <bool Inside, class Reader>
@@ -179,23 +188,24 @@ inline void kernelPixel(const Source<Reader>& s, const FractionTable& t, int64_t
 }
 
 template <class Reader>
-void kernelRow(const Source<Reader>& s, const FractionTable& t, const RowLines& lines, uint32_t count, uint8_t* out) {
+void kernelRow(const Source<Reader>& s, const FractionTable& t, const RowLines& lines, int64_t begin, int64_t end,
+               uint8_t* out) {
     constexpr int C = Reader::C;
     const int n = t.taps, before = n / 2 - 1;
-    int64_t a = 0, b = count;
+    int64_t a = begin, b = end;
     narrow(lines.x, int64_t(before) << kFixedBits, (s.width - n / 2) << kFixedBits, a, b);
     narrow(lines.y, int64_t(before) << kFixedBits, (s.height - n / 2) << kFixedBits, a, b);
-    for (int64_t x = 0; x < a; ++x) kernelPixel<false>(s, t, lines.x.at(x), lines.y.at(x), out + C * x);
+    for (int64_t x = begin; x < a; ++x) kernelPixel<false>(s, t, lines.x.at(x), lines.y.at(x), out + C * x);
     int64_t vx = lines.x.at(a), vy = lines.y.at(a);
     for (int64_t x = a; x < b; ++x, vx += lines.x.step, vy += lines.y.step) kernelPixel<true>(s, t, vx, vy, out + C * x);
-    for (int64_t x = b; x < count; ++x) kernelPixel<false>(s, t, lines.x.at(x), lines.y.at(x), out + C * x);
+    for (int64_t x = b; x < end; ++x) kernelPixel<false>(s, t, lines.x.at(x), lines.y.at(x), out + C * x);
 }
 
 template <class Reader>
-void interpolatedRow(const Source<Reader>& s, const FractionTable* table, const RowLines& lines, uint32_t count,
-                     uint8_t* out) {
-    if (table) kernelRow(s, *table, lines, count, out);
-    else bilinearRow(s, lines, count, out);
+void interpolatedRow(const Source<Reader>& s, const FractionTable* table, const RowLines& lines, int64_t begin,
+                     int64_t end, uint8_t* out) {
+    if (table) kernelRow(s, *table, lines, begin, end, out);
+    else bilinearRow(s, lines, begin, end, out);
 }
 
 bool warpInterpolated(Image& image, const WarpRequest& r, Image& result) {
@@ -217,14 +227,14 @@ bool warpInterpolated(Image& image, const WarpRequest& r, Image& result) {
         const Source<decltype(reader)> source{reader, image.bits(), ptrdiff_t(image.rowBytes()), w, h, r.overflow, fill};
         const uint64_t cost = uint64_t(r.width) * colours.channels * (kernel ? kernel->taps * kernel->taps : 4);
         finished = forEachRowBand(image, r.height, cost, [&](uint32_t first, uint32_t last) {
-            for (uint32_t y = first; y < last; ++y) {
+            forEachTile(r.width, first, last, [&](uint32_t y, int64_t begin, int64_t end) {
                 const RowLines lines = rowLines(r.map, y);
-                interpolatedRow(source, kernel, lines, r.width, dst.row(y));
-                if (!alpha) continue;
+                interpolatedRow(source, kernel, lines, begin, end, dst.row(y));
+                if (!alpha) return;
                 uint8_t* a = result.alphaPlane() + size_t(y) * r.width;
-                if (image.hasAlpha()) interpolatedRow(alphaSource, kernel, lines, r.width, a);
-                else interpolatedRow(opaqueSource, kernel, lines, r.width, a);
-            }
+                if (image.hasAlpha()) interpolatedRow(alphaSource, kernel, lines, begin, end, a);
+                else interpolatedRow(opaqueSource, kernel, lines, begin, end, a);
+            });
         });
     });
     return finished || failStopped(image, r.op);

@@ -135,10 +135,21 @@ TEST(Geometry, RightAnglesTakeTheExactTurns) {
                 << image.lastError();
             EXPECT_TRUE(sameImage(image, *c.expected));
         }
-        // Without the shortcut the warp lands on the same pixels (nearest keeps the depth).
+        // Without the shortcut the warp lands on the same pixels: nearest keeps the depth,
+        // interpolating kernels read whole pixels with their full weight.
         kit::Image warped = original;
         ASSERT_TRUE(kit::rotate(warped, 90, kit::kInterpolateNearest, kit::kOverflowBackground, nullptr, false, false));
         EXPECT_TRUE(sameImage(warped, left));
+        for (int code : {kit::kInterpolateBilinear, kit::kInterpolateBicubic, kit::kInterpolateLanczos}) {
+            SCOPED_TRACE(code);
+            kit::Image blended = original;
+            ASSERT_TRUE(kit::rotate(blended, 90, code, kit::kOverflowBackground, nullptr, false, false));
+            std::string why;
+            EXPECT_TRUE(testutil::samePixels(blended, left, &why)) << why;
+            if (original.hasAlpha()) {
+                EXPECT_EQ(std::memcmp(blended.alphaPlane(), left.alphaPlane(), size_t(left.width()) * left.height()), 0);
+            }
+        }
     }
 }
 
@@ -303,6 +314,13 @@ TEST(Geometry, SkewMovesAVerticalLine) {
                 EXPECT_EQ(colourAt(image, 10, y), kit::rgb(255, 255, 255)) << "row " << y;
             }
         }
+    }
+    for (auto& [name, original] : samples()) {
+        SCOPED_TRACE(name);
+        kit::Image image = original;
+        ASSERT_TRUE(kit::skew(image, 0.3, -0.2, 4, 3, false));
+        EXPECT_EQ(image.bpp(), original.bpp());
+        EXPECT_EQ(colourAt(image, 4, 3), colourAt(original, 4, 3)) << "the pivot stays";
     }
     kit::Image folded = plain(8, 8, kWhite);
     EXPECT_FALSE(kit::skew(folded, 1, 1));
