@@ -48,6 +48,8 @@ inline bool forEachRowBand(Image& image, uint32_t rows, uint64_t rowCost,
     for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker, false);
     worker(true);
     for (auto& t : pool) t.join();
+    // Only the calling thread reports; another may have finished the last band.
+    if (!stopped) image.progress() = 100;
     return !stopped;
 }
 
