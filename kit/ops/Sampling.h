@@ -71,15 +71,25 @@ struct Source {
     }
 };
 
-// Bilinear blend of four pixels with 8-bit weights.
+// Bilinear blend of four pixels with 8-bit weights. Three channels go through in one 64-bit
+// word, a channel per 16-bit lane (255·256 fits a lane, so no lane spills into the next).
+inline uint64_t channelLanes(const uint8_t* p) { return p[0] | uint64_t(p[1]) << 16 | uint64_t(p[2]) << 32; }
+
 template <int C>
 inline void blendBilinear(const uint8_t* p00, const uint8_t* p01, const uint8_t* p10, const uint8_t* p11, uint32_t fx,
                           uint32_t fy, uint8_t* out) {
-    const uint32_t wx1 = fx, wx0 = 256 - fx, wy1 = fy, wy0 = 256 - fy;
-    for (int c = 0; c < C; ++c) {
-        const uint32_t low = p00[c] * wx0 + p01[c] * wx1;
-        const uint32_t high = p10[c] * wx0 + p11[c] * wx1;
-        out[c] = static_cast<uint8_t>((low * wy0 + high * wy1 + 32768) >> 16);
+    if constexpr (C == 3) {
+        constexpr uint64_t kLow = 0x000000ff00ff00ffull, kHalf = 0x0000008000800080ull;
+        const uint64_t low = ((channelLanes(p00) * (256 - fx) + channelLanes(p01) * fx + kHalf) >> 8) & kLow;
+        const uint64_t high = ((channelLanes(p10) * (256 - fx) + channelLanes(p11) * fx + kHalf) >> 8) & kLow;
+        const uint64_t v = (low * (256 - fy) + high * fy + kHalf) >> 8;
+        out[0] = static_cast<uint8_t>(v);
+        out[1] = static_cast<uint8_t>(v >> 16);
+        out[2] = static_cast<uint8_t>(v >> 32);
+    } else {
+        const uint32_t low = p00[0] * (256 - fx) + p01[0] * fx;
+        const uint32_t high = p10[0] * (256 - fx) + p11[0] * fx;
+        out[0] = static_cast<uint8_t>((low * (256 - fy) + high * fy + 32768) >> 16);
     }
 }
 

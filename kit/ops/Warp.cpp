@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include <utility>
 
 #include "kit/ops/Interpolation.h"
@@ -73,13 +74,45 @@ RowLines rowLines(const AffineMap& m, uint32_t row) {
     return {{toFixed(m.x0 + row * m.xy), toFixed(m.xx)}, {toFixed(m.y0 + row * m.yy), toFixed(m.yx)}};
 }
 
+// Bounds of the fixed-point source point within which a warp reads without checks:
+// loX <= x < hiX and loY <= y < hiY.
+struct ReadLimits {
+    int64_t loX, hiX, loY, hiY;
+};
+
+// A destination row: its source lines (shifted for rounding where the reads want it) and the
+// columns [fastBegin, fastEnd) that read without checks.
+struct RowPlan {
+    RowLines lines;
+    int64_t fastBegin, fastEnd;
+    // The unchecked columns within [begin, end).
+    std::pair<int64_t, int64_t> fast(int64_t begin, int64_t end) const {
+        const int64_t a = std::clamp(fastBegin, begin, end);
+        return {a, std::clamp(fastEnd, a, end)};
+    }
+};
+
+RowPlan planRow(const AffineMap& m, uint32_t row, uint32_t width, int64_t shift, const ReadLimits& limits) {
+    RowLines lines = rowLines(m, row);
+    lines.x = lines.x.shifted(shift);
+    lines.y = lines.y.shifted(shift);
+    int64_t a = 0, b = width;
+    narrow(lines.x, limits.loX, limits.hiX, a, b);
+    narrow(lines.y, limits.loY, limits.hiY, a, b);
+    return {lines, a, b};
+}
+
 // Visits rows [first, last) in column strips: a strip of a band reads a compact patch of the
 // source, where whole rows of a turned image would touch a page per source row.
 template <class Fn>
-void forEachTile(uint32_t width, uint32_t first, uint32_t last, Fn&& fn) {
+void forEachTile(const AffineMap& m, uint32_t width, int64_t shift, const ReadLimits& limits, uint32_t first,
+                 uint32_t last, Fn&& fn) {
     constexpr int64_t kStrip = 128;
+    std::vector<RowPlan> plans;
+    plans.reserve(last - first);
+    for (uint32_t y = first; y < last; ++y) plans.push_back(planRow(m, y, width, shift, limits));
     for (int64_t begin = 0; begin < width; begin += kStrip)
-        for (uint32_t y = first; y < last; ++y) fn(y, begin, std::min<int64_t>(begin + kStrip, width));
+        for (uint32_t y = first; y < last; ++y) fn(y, plans[y - first], begin, std::min<int64_t>(begin + kStrip, width));
 }
 
 // --- Nearest neighbour, any depth -------------------------------------------------------------
@@ -96,14 +129,13 @@ struct CopyOpaque {
     void operator()(uint8_t* out, int64_t x, int64_t, int64_t) const { out[x] = kOpaque; }
 };
 
+// The plan's lines are shifted by half a pixel: rounding to the nearest pixel is flooring there.
 template <int Bpp, class Copy>
-void nearestRow(const Copy& copy, int64_t width, int64_t height, int overflow, const uint8_t* fill, const RowLines& lines,
+void nearestRow(const Copy& copy, int64_t width, int64_t height, int overflow, const uint8_t* fill, const RowPlan& plan,
                 int64_t begin, int64_t end, uint8_t* out) {
-    // Rounding to the nearest pixel is flooring half a pixel further on.
-    const Line lx = lines.x.shifted(kFixedHalf), ly = lines.y.shifted(kFixedHalf);
-    int64_t a = begin, b = end;
-    narrow(lx, 0, width << kFixedBits, a, b);
-    narrow(ly, 0, height << kFixedBits, a, b);
+    const Line& lx = plan.lines.x;
+    const Line& ly = plan.lines.y;
+    const auto [a, b] = plan.fast(begin, end);
     const bool folds = overflow != kOverflowBackground && overflow != kOverflowTransparent;
     auto outside = [&](int64_t x) {
         const int64_t sx = lx.at(x) >> kFixedBits, sy = ly.at(x) >> kFixedBits;
@@ -131,17 +163,18 @@ bool warpNearest(Image& image, const WarpRequest& r, Image& result) {
     const int64_t w = image.width(), h = image.height();
     bool finished = true;
     withDepth(image.bpp(), [&]<int Bpp>() {
+        const ReadLimits limits{0, w << kFixedBits, 0, h << kFixedBits};
         finished = forEachRowBand(image, r.height, uint64_t(r.width) * 3, [&](uint32_t first, uint32_t last) {
-            forEachTile(r.width, first, last, [&](uint32_t y, int64_t begin, int64_t end) {
-                const RowLines lines = rowLines(r.map, y);
-                nearestRow<Bpp>(CopyFrom<Bpp>{src}, w, h, r.overflow, fill, lines, begin, end, dst.row(y));
+            forEachTile(r.map, r.width, kFixedHalf, limits, first, last,
+                        [&](uint32_t y, const RowPlan& plan, int64_t begin, int64_t end) {
+                nearestRow<Bpp>(CopyFrom<Bpp>{src}, w, h, r.overflow, fill, plan, begin, end, dst.row(y));
                 if (!alpha) return;
                 uint8_t* a = result.alphaPlane() + size_t(y) * r.width;
                 if (image.hasAlpha())
-                    nearestRow<8>(CopyFrom<8>{alphaPlane(std::as_const(image))}, w, h, r.overflow, &r.fill.alpha, lines,
+                    nearestRow<8>(CopyFrom<8>{alphaPlane(std::as_const(image))}, w, h, r.overflow, &r.fill.alpha, plan,
                                   begin, end, a);
                 else
-                    nearestRow<8>(CopyOpaque{}, w, h, r.overflow, &r.fill.alpha, lines, begin, end, a);
+                    nearestRow<8>(CopyOpaque{}, w, h, r.overflow, &r.fill.alpha, plan, begin, end, a);
             });
         });
     });
@@ -151,11 +184,10 @@ bool warpNearest(Image& image, const WarpRequest& r, Image& result) {
 // --- Interpolated reads, colour results ---------------------------------------------------------
 
 template <class Reader>
-void bilinearRow(const Source<Reader>& s, const RowLines& lines, int64_t begin, int64_t end, uint8_t* out) {
+void bilinearRow(const Source<Reader>& s, const RowPlan& plan, int64_t begin, int64_t end, uint8_t* out) {
     constexpr int C = Reader::C;
-    int64_t a = begin, b = end;
-    narrow(lines.x, 0, (s.width - 1) << kFixedBits, a, b);
-    narrow(lines.y, 0, (s.height - 1) << kFixedBits, a, b);
+    const RowLines& lines = plan.lines;
+    const auto [a, b] = plan.fast(begin, end);
     for (int64_t x = begin; x < a; ++x) sampleBilinear(s, lines.x.at(x), lines.y.at(x), out + C * x);
     int64_t vx = lines.x.at(a), vy = lines.y.at(a);
     for (int64_t x = a; x < b; ++x, vx += lines.x.step, vy += lines.y.step) {
@@ -188,13 +220,11 @@ inline void kernelPixel(const Source<Reader>& s, const FractionTable& t, int64_t
 }
 
 template <class Reader>
-void kernelRow(const Source<Reader>& s, const FractionTable& t, const RowLines& lines, int64_t begin, int64_t end,
+void kernelRow(const Source<Reader>& s, const FractionTable& t, const RowPlan& plan, int64_t begin, int64_t end,
                uint8_t* out) {
     constexpr int C = Reader::C;
-    const int n = t.taps, before = n / 2 - 1;
-    int64_t a = begin, b = end;
-    narrow(lines.x, int64_t(before) << kFixedBits, (s.width - n / 2) << kFixedBits, a, b);
-    narrow(lines.y, int64_t(before) << kFixedBits, (s.height - n / 2) << kFixedBits, a, b);
+    const RowLines& lines = plan.lines;
+    const auto [a, b] = plan.fast(begin, end);
     for (int64_t x = begin; x < a; ++x) kernelPixel<false>(s, t, lines.x.at(x), lines.y.at(x), out + C * x);
     int64_t vx = lines.x.at(a), vy = lines.y.at(a);
     for (int64_t x = a; x < b; ++x, vx += lines.x.step, vy += lines.y.step) kernelPixel<true>(s, t, vx, vy, out + C * x);
@@ -202,10 +232,10 @@ void kernelRow(const Source<Reader>& s, const FractionTable& t, const RowLines& 
 }
 
 template <class Reader>
-void interpolatedRow(const Source<Reader>& s, const FractionTable* table, const RowLines& lines, int64_t begin,
+void interpolatedRow(const Source<Reader>& s, const FractionTable* table, const RowPlan& plan, int64_t begin,
                      int64_t end, uint8_t* out) {
-    if (table) kernelRow(s, *table, lines, begin, end, out);
-    else bilinearRow(s, lines, begin, end, out);
+    if (table) kernelRow(s, *table, plan, begin, end, out);
+    else bilinearRow(s, plan, begin, end, out);
 }
 
 bool warpInterpolated(Image& image, const WarpRequest& r, Image& result) {
@@ -222,18 +252,22 @@ bool warpInterpolated(Image& image, const WarpRequest& r, Image& result) {
     const Source<ReadGrey> alphaSource{{}, image.alphaPlane(), ptrdiff_t(w), w, h, r.overflow, &r.fill.alpha};
     const Source<ReadOpaque> opaqueSource{{&kOpaque}, &kOpaque, 0, w, h, r.overflow, &r.fill.alpha};
     const Plane dst = pixelPlane(result);
+    // Taps ix - before .. ix + taps/2 must lie inside: bilinear reads ix and ix + 1.
+    const int taps = kernel ? kernel->taps : 2, before = taps / 2 - 1;
+    const ReadLimits limits{int64_t(before) << kFixedBits, (w - taps / 2) << kFixedBits, int64_t(before) << kFixedBits,
+                            (h - taps / 2) << kFixedBits};
     bool finished = true;
     withColourReader(colours, image.bpp(), [&](auto reader) {
         const Source<decltype(reader)> source{reader, image.bits(), ptrdiff_t(image.rowBytes()), w, h, r.overflow, fill};
         const uint64_t cost = uint64_t(r.width) * colours.channels * (kernel ? kernel->taps * kernel->taps : 4);
         finished = forEachRowBand(image, r.height, cost, [&](uint32_t first, uint32_t last) {
-            forEachTile(r.width, first, last, [&](uint32_t y, int64_t begin, int64_t end) {
-                const RowLines lines = rowLines(r.map, y);
-                interpolatedRow(source, kernel, lines, begin, end, dst.row(y));
+            forEachTile(r.map, r.width, 0, limits, first, last,
+                        [&](uint32_t y, const RowPlan& plan, int64_t begin, int64_t end) {
+                interpolatedRow(source, kernel, plan, begin, end, dst.row(y));
                 if (!alpha) return;
                 uint8_t* a = result.alphaPlane() + size_t(y) * r.width;
-                if (image.hasAlpha()) interpolatedRow(alphaSource, kernel, lines, begin, end, a);
-                else interpolatedRow(opaqueSource, kernel, lines, begin, end, a);
+                if (image.hasAlpha()) interpolatedRow(alphaSource, kernel, plan, begin, end, a);
+                else interpolatedRow(opaqueSource, kernel, plan, begin, end, a);
             });
         });
     });
