@@ -1,21 +1,613 @@
-// PLACEHOLDER: replaced by the real codec in this session.
+// GIF through giflib. What a frame shows is the logical screen after the blocks up to it have
+// been drawn and disposed of, as browsers show it; every kept frame is such a full screen.
+//
+// A first pass walks the file without decompressing (descriptors, colour tables, graphic
+// controls, where each block's data ends); the second decompresses only the blocks it needs,
+// clipped to the screen, jumping from block to block by position so a damaged block costs
+// only itself.
+//
+// Frames stay indexed when every block draws with the same colour table and transparency
+// can be kept in one index: the same transparent index everywhere, or none and nothing ever
+// left uncovered. Anything else is composed in 24 bits, with an alpha plane when pixels stay
+// transparent.
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
 #include "kit/codecs/Formats.h"
+#include "kit/codecs/GifEncoder.h"
 
 namespace kit {
+
 namespace {
+
+constexpr char kTruncated[] = "GIF: file is truncated";
+constexpr char kDamaged[] = "GIF: image data is damaged";
+constexpr int kDisposeBackground = 2;
+constexpr int kDisposePrevious = 3;
+constexpr int kProgressRows = 64;
+
+struct GifInput {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+    bool ranOut;  // a read asked for more than was left: the file is cut short
+};
+
+int readFromMemory(GifFileType* gif, GifByteType* out, int length) {
+    auto* in = static_cast<GifInput*>(gif->UserData);
+    if (length <= 0) return 0;
+    const size_t n = std::min(size_t(length), in->size - std::min(in->pos, in->size));
+    if (n < size_t(length)) in->ranOut = true;
+    if (n == 0) return 0;
+    std::memcpy(out, in->data + in->pos, n);
+    in->pos += n;
+    return int(n);
+}
+
+struct GifReaderCloser {
+    void operator()(GifFileType* gif) const {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+using GifReader = std::unique_ptr<GifFileType, GifReaderCloser>;
+
+// giflib keeps a record of every descriptor read; dropping it each time keeps files with
+// very many blocks linear.
+void forgetSavedImages(GifFileType* gif) {
+    GifFreeSavedImages(gif);
+    gif->ImageCount = 0;
+}
+
+std::vector<Rgb> coloursOf(const ColorMapObject* map) {
+    std::vector<Rgb> colours;
+    if (!map || !map->Colors || map->ColorCount <= 0) return colours;
+    const int n = std::min(map->ColorCount, 256);
+    colours.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) colours.push_back(rgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue));
+    return colours;
+}
+
+// Stands in for a missing colour table: a grey ramp over the block's code size.
+std::vector<Rgb> greyColours(int codeSize) {
+    const int n = 1 << std::clamp(codeSize, 1, 8);
+    std::vector<Rgb> colours(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const auto v = uint8_t(i * 255 / (n - 1));
+        colours[size_t(i)] = rgb(v, v, v);
+    }
+    return colours;
+}
+
+// One image descriptor with the graphic control that came before it.
+struct GifBlock {
+    size_t descriptorPos = 0;  // just after the image separator
+    size_t endPos = 0;         // just after the block's data
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool interlaced = false;
+    std::vector<Rgb> colours;  // the table it draws with: local, global or grey
+    int transIndex = -1;
+    int dispose = 0;
+    int delay = 0;  // hundredths of a second
+};
+
+struct GifLayout {
+    int width = 0;
+    int height = 0;
+    int background = 0;
+    bool looping = false;
+    std::vector<GifBlock> blocks;
+    // Shown frames as [first, last] block ranges.
+    std::vector<std::pair<size_t, size_t>> frames;
+    std::string stopReason;  // why the walk ended before the trailer, if it did
+};
+
+void readGraphicControl(const GifByteType* ext, int& transIndex, int& dispose, int& delay) {
+    // ext[0] is the block length, then packed flags, delay (little-endian), transparent index.
+    dispose = (ext[1] >> 2) & 7;
+    delay = ext[2] | ext[3] << 8;
+    transIndex = (ext[1] & 1) ? ext[4] : -1;
+}
+
+bool skipSubBlocks(GifFileType* gif, GifByteType* block, bool extension) {
+    while (block)
+        if ((extension ? DGifGetExtensionNext(gif, &block) : DGifGetCodeNext(gif, &block)) == GIF_ERROR) return false;
+    return true;
+}
+
+// giflib reports every malformed field as a failed read; only running out of data is truncation.
+const char* readError(const GifInput& in, const char* otherwise) { return in.ranOut ? kTruncated : otherwise; }
+
+// First pass: every block's geometry, colours and controls, without decompressing.
+void walkBlocks(GifFileType* gif, GifInput& in, GifLayout& layout) {
+    layout.width = gif->SWidth;
+    layout.height = gif->SHeight;
+    layout.background = gif->SBackGroundColor;
+    const std::vector<Rgb> global = coloursOf(gif->SColorMap);
+    int transIndex = -1, dispose = 0, delay = 0;
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &record) == GIF_ERROR) {
+            layout.stopReason = readError(in, "GIF: unknown block in file");
+            return;
+        }
+        if (record == TERMINATE_RECORD_TYPE) return;
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* ext = nullptr;
+            if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) {
+                layout.stopReason = readError(in, "GIF: bad extension block");
+                return;
+            }
+            if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) readGraphicControl(ext, transIndex, dispose, delay);
+            if (code == APPLICATION_EXT_FUNC_CODE && ext && ext[0] == 11 &&
+                (std::memcmp(ext + 1, "NETSCAPE2.0", 11) == 0 || std::memcmp(ext + 1, "ANIMEXTS1.0", 11) == 0))
+                layout.looping = true;
+            if (!skipSubBlocks(gif, ext, true)) {
+                layout.stopReason = readError(in, "GIF: bad extension block");
+                return;
+            }
+            continue;
+        }
+        if (record != IMAGE_DESC_RECORD_TYPE) {
+            layout.stopReason = "GIF: unknown block in file";
+            return;
+        }
+        GifBlock block;
+        block.descriptorPos = in.pos;
+        if (DGifGetImageDesc(gif) == GIF_ERROR) {
+            layout.stopReason = readError(in, "GIF: bad image descriptor or code size");
+            return;
+        }
+        const GifImageDesc& desc = gif->Image;
+        block.left = desc.Left;
+        block.top = desc.Top;
+        block.width = desc.Width;
+        block.height = desc.Height;
+        block.interlaced = desc.Interlace;
+        block.colours = coloursOf(desc.ColorMap);
+        if (block.colours.empty()) block.colours = global;
+        forgetSavedImages(gif);
+        int codeSize = 8;
+        GifByteType* data = nullptr;
+        const bool complete = DGifGetCode(gif, &codeSize, &data) != GIF_ERROR && skipSubBlocks(gif, data, false);
+        if (block.colours.empty()) block.colours = greyColours(codeSize);
+        block.transIndex = transIndex;
+        block.dispose = dispose;
+        block.delay = delay;
+        transIndex = -1, dispose = 0, delay = 0;  // a graphic control covers one block
+        block.endPos = in.pos;
+        layout.blocks.push_back(std::move(block));
+        if (!complete) {
+            layout.stopReason = readError(in, "GIF: bad image data block");
+            return;
+        }
+    }
+}
+
+// Several blocks without any delay, disposal or looping make one still picture (the way
+// true-colour GIFs are built); otherwise every block is a frame of its own.
+void groupFrames(GifLayout& layout) {
+    const auto& blocks = layout.blocks;
+    const bool still = blocks.size() > 1 && !layout.looping &&
+                       std::all_of(blocks.begin(), blocks.end(), [](const GifBlock& b) { return b.delay == 0 && b.dispose <= 1; });
+    layout.frames.clear();
+    if (still) {
+        layout.frames.emplace_back(0, blocks.size() - 1);
+        return;
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) layout.frames.emplace_back(i, i);
+}
+
+bool openAndWalk(const uint8_t* data, size_t size, GifInput& in, GifReader& gif, GifLayout& layout, std::string& error) {
+    in = GifInput{data, size, 0, false};
+    int code = 0;
+    gif.reset(DGifOpen(&in, readFromMemory, &code));
+    if (!gif) {
+        error = code == D_GIF_ERR_NOT_GIF_FILE ? "GIF: not a GIF file"
+                : code == D_GIF_ERR_NOT_ENOUGH_MEM ? "GIF: not enough memory"
+                                                    : readError(in, "GIF: bad screen descriptor");
+        return false;
+    }
+    walkBlocks(gif.get(), in, layout);
+    if (layout.blocks.empty()) {
+        error = layout.stopReason.empty() ? "GIF: file holds no image" : layout.stopReason;
+        return false;
+    }
+    groupFrames(layout);
+    return true;
+}
+
+int normalisedDispose(int dispose) {
+    return dispose == kDisposeBackground || dispose == kDisposePrevious ? dispose : 0;
+}
+
+// How frames are composed and handed out.
+struct ComposeMode {
+    bool indexed = false;
+    std::vector<Rgb> palette;
+    int transIndex = -1;
+    uint8_t fill = 0;  // index of uncovered pixels
+    uint32_t bpp = 24;
+};
+
+ComposeMode chooseMode(const GifLayout& layout) {
+    ComposeMode mode;
+    const auto& blocks = layout.blocks;
+    const GifBlock& first = blocks.front();
+    for (const GifBlock& b : blocks)
+        if (b.colours != first.colours || b.transIndex != first.transIndex) return mode;
+    if (first.transIndex < 0) {
+        // Without a transparent index an uncovered pixel has nothing to show.
+        const bool coversScreen = first.left == 0 && first.top == 0 && first.width >= layout.width &&
+                                  first.height >= layout.height && normalisedDispose(first.dispose) == 0;
+        if (!coversScreen) return mode;
+        for (const GifBlock& b : blocks)
+            if (normalisedDispose(b.dispose) == kDisposeBackground) return mode;
+    }
+    mode.indexed = true;
+    mode.palette = first.colours;
+    mode.transIndex = first.transIndex;
+    // Only a truncated first block leaves pixels uncovered here: they show the background.
+    mode.fill = uint8_t(first.transIndex >= 0 ? first.transIndex
+                                              : (size_t(layout.background) < first.colours.size() ? layout.background : 0));
+    const size_t entries = std::max(first.colours.size(), size_t(first.transIndex + 1));
+    mode.bpp = entries <= 2 ? 1 : entries <= 16 ? 4 : 8;
+    return mode;
+}
+
+struct ClipRect {
+    int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+    bool empty() const { return left >= right || top >= bottom; }
+};
+
+// The screen as it is being composed: one index per pixel, or blue-green-red-alpha; top-down.
+class GifCanvas {
+public:
+    bool allocate(int width, int height, const ComposeMode& mode) {
+        width_ = width;
+        height_ = height;
+        pixelBytes_ = mode.indexed ? 1 : 4;
+        const uint64_t total = uint64_t(width) * uint64_t(height) * pixelBytes_;
+        if (total > kMaxImageBytes) return false;
+        try {
+            pixels_.assign(size_t(total), mode.indexed ? mode.fill : 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        clearValue_ = mode.indexed ? mode.fill : 0;
+        return true;
+    }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    size_t pixelBytes() const { return pixelBytes_; }
+    uint8_t* row(int y) { return pixels_.data() + size_t(y) * size_t(width_) * pixelBytes_; }
+    const uint8_t* row(int y) const { return pixels_.data() + size_t(y) * size_t(width_) * pixelBytes_; }
+
+    ClipRect clip(const GifBlock& b) const {
+        return ClipRect{std::min(b.left, width_), std::min(b.top, height_), std::min(b.left + b.width, width_),
+                        std::min(b.top + b.height, height_)};
+    }
+    void clear(const ClipRect& r) {
+        for (int y = r.top; y < r.bottom; ++y)
+            std::memset(row(y) + size_t(r.left) * pixelBytes_, clearValue_, size_t(r.right - r.left) * pixelBytes_);
+    }
+    void save(const ClipRect& r, std::vector<uint8_t>& out) const {
+        const size_t span = size_t(r.right - r.left) * pixelBytes_;
+        out.resize(span * size_t(std::max(0, r.bottom - r.top)));
+        for (int y = r.top; y < r.bottom; ++y)
+            std::memcpy(out.data() + size_t(y - r.top) * span, row(y) + size_t(r.left) * pixelBytes_, span);
+    }
+    void restore(const ClipRect& r, const std::vector<uint8_t>& saved) {
+        const size_t span = size_t(r.right - r.left) * pixelBytes_;
+        for (int y = r.top; y < r.bottom; ++y)
+            std::memcpy(row(y) + size_t(r.left) * pixelBytes_, saved.data() + size_t(y - r.top) * span, span);
+    }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    size_t pixelBytes_ = 1;
+    uint8_t clearValue_ = 0;
+    std::vector<uint8_t> pixels_;
+};
+
+// Rows of a block in the order they are stored, interlaced or not.
+class RowOrder {
+public:
+    RowOrder(int height, bool interlaced) : height_(height), interlaced_(interlaced) {}
+    int row() const { return row_; }
+    void next() {
+        if (!interlaced_) {
+            ++row_;
+            return;
+        }
+        static constexpr int kStart[4] = {0, 4, 2, 1};
+        static constexpr int kStep[4] = {8, 8, 4, 2};
+        row_ += kStep[pass_];
+        while (row_ >= height_ && pass_ < 3) row_ = kStart[++pass_];
+    }
+    // How many stored rows must be read to reach every row above `visibleRows`.
+    static int rowsToRead(int height, bool interlaced, int visibleRows) {
+        visibleRows = std::clamp(visibleRows, 0, height);
+        if (!interlaced || visibleRows < 2) return visibleRows;
+        // The last pass holds the odd rows, so the last visible odd row is read last.
+        return (height + 7) / 8 + (height + 3) / 8 + (height + 1) / 4 + visibleRows / 2;
+    }
+
+private:
+    int height_;
+    bool interlaced_;
+    int row_ = 0;
+    int pass_ = 0;
+};
+
+struct BlockOutcome {
+    int rows = 0;          // rows decompressed
+    bool damaged = false;  // decompression failed partway
+    bool truncated = false;
+};
+
+class FrameComposer {
+public:
+    FrameComposer(GifFileType* gif, GifInput& in, const GifLayout& layout, const ComposeMode& mode, Image& image)
+        : gif_(gif), in_(in), layout_(layout), mode_(mode), image_(image) {}
+
+    bool allocate() { return canvas_.allocate(layout_.width, layout_.height, mode_); }
+    const GifCanvas& canvas() const { return canvas_; }
+    bool cancelled() const { return cancelled_; }
+
+    BlockOutcome draw(const GifBlock& block) {
+        disposePrevious();
+        const ClipRect rect = canvas_.clip(block);
+        if (normalisedDispose(block.dispose) == kDisposePrevious) canvas_.save(rect, saved_);
+        previous_ = &block;
+        previousRect_ = rect;
+        BlockOutcome outcome = decompress(block, rect);
+        in_.pos = block.endPos;  // next block, however far this one got
+        return outcome;
+    }
+
+private:
+    void disposePrevious() {
+        if (!previous_) return;
+        const int dispose = normalisedDispose(previous_->dispose);
+        if (dispose == kDisposeBackground) canvas_.clear(previousRect_);
+        if (dispose == kDisposePrevious) canvas_.restore(previousRect_, saved_);
+    }
+
+    BlockOutcome decompress(const GifBlock& block, const ClipRect& rect) {
+        BlockOutcome outcome;
+        in_.pos = block.descriptorPos;
+        in_.ranOut = false;
+        if (DGifGetImageDesc(gif_) == GIF_ERROR) {
+            outcome.damaged = true;
+            return outcome;
+        }
+        forgetSavedImages(gif_);
+        if (rect.empty() || block.width <= 0) return outcome;
+        const int toRead = RowOrder::rowsToRead(block.height, block.interlaced, rect.bottom - block.top);
+        std::vector<GifPixelType> line(size_t(block.width));
+        uint8_t colours[256][4] = {};  // blue, green, red, alpha; black beyond the table
+        for (int i = 0; i < 256; ++i) {
+            const Rgb c = size_t(i) < block.colours.size() ? block.colours[size_t(i)] : Rgb{};
+            colours[i][0] = c.blue, colours[i][1] = c.green, colours[i][2] = c.red, colours[i][3] = 255;
+        }
+        const int skip = mode_.indexed ? mode_.transIndex : block.transIndex;
+        const size_t from = size_t(rect.left - block.left);
+        const size_t span = size_t(rect.right - rect.left);
+        RowOrder order(block.height, block.interlaced);
+        for (int i = 0; i < toRead; ++i, order.next()) {
+            if (i % kProgressRows == kProgressRows - 1 && image_.escaped()) {
+                cancelled_ = true;
+                return outcome;
+            }
+            if (DGifGetLine(gif_, line.data(), block.width) == GIF_ERROR) {
+                outcome.damaged = true;
+                outcome.truncated = in_.ranOut;
+                return outcome;
+            }
+            ++outcome.rows;
+            const int y = block.top + order.row();
+            if (y >= rect.bottom) continue;
+            const GifPixelType* src = line.data() + from;
+            uint8_t* dst = canvas_.row(y) + size_t(rect.left) * canvas_.pixelBytes();
+            if (mode_.indexed) {
+                if (skip < 0) {
+                    std::memcpy(dst, src, span);
+                } else {
+                    for (size_t x = 0; x < span; ++x)
+                        if (src[x] != skip) dst[x] = src[x];
+                }
+            } else {
+                for (size_t x = 0; x < span; ++x, dst += 4)
+                    if (src[x] != skip) std::memcpy(dst, colours[src[x]], 4);
+            }
+        }
+        return outcome;
+    }
+
+    GifFileType* gif_;
+    GifInput& in_;
+    const GifLayout& layout_;
+    const ComposeMode& mode_;
+    Image& image_;
+    GifCanvas canvas_;
+    const GifBlock* previous_ = nullptr;
+    ClipRect previousRect_;
+    std::vector<uint8_t> saved_;
+    bool cancelled_ = false;
+};
+
+// The composed screen as a kit image carrying the frame's own fields.
+bool canvasToImage(const GifCanvas& canvas, const ComposeMode& mode, const GifBlock& last, Image& out) {
+    const int width = canvas.width(), height = canvas.height();
+    if (!out.create(uint32_t(width), uint32_t(height), mode.indexed ? mode.bpp : 24, kTypeGif)) return false;
+    if (mode.indexed) {
+        const uint32_t n = out.numColors();
+        for (uint32_t i = 0; i < n; ++i) out.setPaletteColor(i, i < mode.palette.size() ? mode.palette[i] : Rgb{});
+        // Indices beyond a 1- or 4-bit table come only from damaged data; they show entry 0.
+        const uint8_t limit = uint8_t(n - 1);
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* src = canvas.row(y);
+            uint8_t* dst = out.row(uint32_t(height - 1 - y));
+            if (mode.bpp == 8) {
+                std::memcpy(dst, src, size_t(width));
+            } else if (mode.bpp == 4) {
+                for (int x = 0; x < width; ++x) {
+                    const uint8_t v = src[x] > limit ? 0 : src[x];
+                    dst[x >> 1] |= uint8_t((x & 1) ? v : v << 4);
+                }
+            } else {
+                for (int x = 0; x < width; ++x)
+                    if (src[x] == 1) dst[x >> 3] |= uint8_t(0x80 >> (x & 7));
+            }
+        }
+        out.setTransIndex(mode.transIndex);
+    } else {
+        bool transparent = false;
+        for (int y = 0; y < height && !transparent; ++y) {
+            const uint8_t* src = canvas.row(y);
+            for (int x = 0; x < width; ++x)
+                if (src[x * 4 + 3] != 255) {
+                    transparent = true;
+                    break;
+                }
+        }
+        if (transparent && !out.alphaCreate()) return out.fail("Image::Create can't allocate memory");
+        uint8_t* alpha = out.alphaPlane();
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* src = canvas.row(y);
+            const uint32_t kitRow = uint32_t(height - 1 - y);
+            uint8_t* dst = out.row(kitRow);
+            uint8_t* a = alpha ? alpha + size_t(kitRow) * size_t(width) : nullptr;
+            for (int x = 0; x < width; ++x, src += 4, dst += 3) {
+                dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
+                if (a) a[x] = src[3];
+            }
+        }
+    }
+    ImageInfo& info = out.info();
+    info.frameDelay = uint32_t(last.delay);
+    info.dispose = uint8_t(last.dispose);
+    info.xOffset = last.left;
+    info.yOffset = last.top;
+    return true;
+}
+
+void setFrameFields(ImageInfo& info, const ImageInfo& from, int32_t frame, int32_t numFrames) {
+    info.transIndex = from.transIndex;
+    info.frameDelay = from.frameDelay;
+    info.dispose = from.dispose;
+    info.xOffset = from.xOffset;
+    info.yOffset = from.yOffset;
+    info.frame = frame;
+    info.numFrames = numFrames;
+}
+
+bool decodeGif(const uint8_t* data, size_t size, Image& image) {
+    GifInput in{};
+    GifReader gif;
+    GifLayout layout;
+    std::string error;
+    if (!openAndWalk(data, size, in, gif, layout, error)) return image.fail(error.c_str());
+    const int32_t numFrames = int32_t(layout.frames.size());
+    const int32_t target = image.currentFrame();
+    if (target < 0 || target >= numFrames) return image.fail("Decode: frame index out of range");
+    const bool keepAll = image.keepAllFrames();
+    const ComposeMode mode = chooseMode(layout);
+
+    FrameComposer composer(gif.get(), in, layout, mode, image);
+    if (layout.width <= 0 || layout.height <= 0)
+        return image.fail("Image::Create : width and height must be greater than zero");
+    if (!composer.allocate()) return image.fail("Image::Create can't allocate memory");
+
+    const int32_t lastFrame = keepAll ? numFrames - 1 : target;
+    const size_t blocksToDraw = layout.frames[size_t(lastFrame)].second + 1;
+    std::vector<std::unique_ptr<Image>> kept;
+    Image shown;
+    uint64_t keptBytes = 0;
+    int64_t rowsBeforeShown = 0;
+    const char* firstFailure = nullptr;
+    for (int32_t f = 0; f <= lastFrame; ++f) {
+        const auto [first, last] = layout.frames[size_t(f)];
+        bool truncated = false;
+        for (size_t b = first; b <= last; ++b) {
+            const BlockOutcome outcome = composer.draw(layout.blocks[b]);
+            if (composer.cancelled() || image.escaped()) return image.fail("GIF: cancelled");
+            if (f <= target) rowsBeforeShown += outcome.rows;
+            if (outcome.damaged && !firstFailure) firstFailure = outcome.truncated ? kTruncated : kDamaged;
+            truncated = truncated || outcome.truncated;
+            image.progress().store(int32_t(100 * (b + 1) / blocksToDraw), std::memory_order_relaxed);
+        }
+        // A frame whose decoding never produced a row has nothing to show.
+        if (f == target && firstFailure && rowsBeforeShown == 0) return image.fail(firstFailure);
+        auto frame = std::make_unique<Image>();
+        if (!canvasToImage(composer.canvas(), mode, layout.blocks[last], *frame))
+            return image.fail(frame->lastError());
+        if (f == target) {
+            shown = keepAll ? Image(*frame) : std::move(*frame);
+            if (!shown.isValid()) return image.fail("Image::Create can't allocate memory");
+        }
+        if (keepAll) {
+            keptBytes += frame->imageSize() + (frame->hasAlpha() ? uint64_t(frame->width()) * frame->height() : 0);
+            if (keptBytes > kMaxImageBytes) return image.fail("Image::Create can't allocate memory");
+            frame->info().frame = f;
+            frame->info().numFrames = numFrames;
+            kept.push_back(std::move(frame));
+        }
+        if (truncated) break;  // the walk ended in this block, so no later frame exists
+    }
+    if (!shown.isValid()) return image.fail(firstFailure ? firstFailure : kTruncated);
+    const ImageInfo shownInfo = shown.info();
+    image.replacePixels(std::move(shown));
+    setFrameFields(image.info(), shownInfo, target, numFrames);
+    image.frames() = std::move(kept);
+    image.setType(kTypeGif);
+    image.progress().store(100, std::memory_order_relaxed);
+    return true;
+}
+
 class GifCodec final : public Codec {
 public:
     uint32_t type() const override { return kTypeGif; }
     const char* name() const override { return "GIF"; }
-    bool detect(const uint8_t*, size_t) const override { return false; }
-    bool readHeader(const uint8_t*, size_t, HeaderInfo&) const override { return false; }
-    bool decode(const uint8_t*, size_t, Image& image) const override { return image.fail("GIF decoder not built yet"); }
-    bool canEncode() const override { return false; }
-    bool encode(Image& image, ByteSink&) const override { return image.fail("GIF encoder not built yet"); }
+    bool detect(const uint8_t* data, size_t size) const override {
+        return size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0);
+    }
+    bool readHeader(const uint8_t* data, size_t size, HeaderInfo& out) const override {
+        GifInput in{};
+        GifReader gif;
+        GifLayout layout;
+        std::string error;
+        if (!openAndWalk(data, size, in, gif, layout, error)) return false;
+        const ComposeMode mode = chooseMode(layout);
+        out.width = uint32_t(layout.width);
+        out.height = uint32_t(layout.height);
+        out.bpp = mode.bpp;
+        out.frames = int32_t(layout.frames.size());
+        return true;
+    }
+    bool decode(const uint8_t* data, size_t size, Image& image) const override {
+        return decodeGif(data, size, image);
+    }
+    bool encode(Image& image, ByteSink& out) const override { return encodeGif(image, out); }
 };
+
 }  // namespace
+
 const Codec& gifCodec() {
     static const GifCodec codec;
     return codec;
 }
+
 }  // namespace kit
