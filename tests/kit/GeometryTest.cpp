@@ -401,3 +401,37 @@ TEST(Geometry, EmptyImagesGiveAnErrorText) {
         EXPECT_EQ(std::string(failed.lastError()), name + ": invalid image");
     }
 }
+
+TEST(Geometry, TinyImagesGoThroughEveryOperation) {
+    const std::vector<std::pair<std::string, std::function<bool(kit::Image&)>>> ops = {
+        {"mirror", [](kit::Image& i) { return kit::mirror(i); }},
+        {"flip", [](kit::Image& i) { return kit::flip(i); }},
+        {"left", [](kit::Image& i) { return kit::rotateLeft(i); }},
+        {"rotate bilinear", [](kit::Image& i) { return kit::rotate(i, 33, 2, kit::kOverflowBackground, nullptr, true, false); }},
+        {"rotate lanczos mirror", [](kit::Image& i) { return kit::rotate(i, 33, 6, kit::kOverflowMirror); }},
+        {"rotate nearest wrap", [](kit::Image& i) { return kit::rotate(i, 33, 1, kit::kOverflowWrap); }},
+        {"resample up", [](kit::Image& i) { return kit::resample(i, 9, 5, kit::kInterpolateLanczos); }},
+        {"resample background", [](kit::Image& i) {
+             return kit::resample(i, 3, 4, kit::kInterpolateBicubic, kit::kOverflowBackground);
+         }},
+        {"resample transparent", [](kit::Image& i) {
+             return kit::resample(i, 3, 4, kit::kInterpolateBSpline, kit::kOverflowTransparent);
+         }},
+        {"quick bilinear", [](kit::Image& i) { return kit::quickResample(i, 6, 2, kit::kQuickBilinear); }},
+        {"quick bicubic", [](kit::Image& i) { return kit::quickResample(i, 6, 2, kit::kQuickBicubic); }},
+        {"shrink", [](kit::Image& i) { return kit::quickShrink(i, 1, 1); }},
+        {"skew", [](kit::Image& i) { return kit::skew(i, 0.5, 0.25, 0, 0, true); }},
+        {"expand", [](kit::Image& i) { return kit::expand(i, 1, 1, 1, 1, kit::rgb(9, 9, 9)); }},
+        {"crop", [](kit::Image& i) { return kit::crop(i, kit::Rect{0, 1, 1, 0}); }},
+        {"crop turned", [](kit::Image& i) { return kit::cropRotated(i, 0, 0, 3, 2, 0.5); }},
+        {"ellipse", [](kit::Image& i) { return kit::ellipseTransform(i); }},
+    };
+    for (auto [w, h] : {std::pair{1u, 1u}, {1u, 7u}, {7u, 1u}, {2u, 2u}})
+        for (auto& [name, original] : samples(w, h))
+            for (const auto& [opName, op] : ops) {
+                SCOPED_TRACE(name + " " + std::to_string(w) + "x" + std::to_string(h) + " " + opName);
+                kit::Image image = original;
+                EXPECT_TRUE(op(image)) << image.lastError();
+                EXPECT_TRUE(image.isValid());
+            }
+}
