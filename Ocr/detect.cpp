@@ -1,6 +1,8 @@
 // Line detection: the four reference rows of every text line and the line of every box.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "Ocr/box.h"
 #include "Ocr/detect.h"
@@ -48,6 +50,31 @@ int detect_text_lines(pixel_map* page, int mode) {
     return 0;
 }
 
+namespace {
+
+// A box of the window as line detection sees it; the glyphs are kept sorted by top row.
+struct glyph {
+    int index;  // position in the box list
+    int x0, x1, y0, y1;
+    int num_boxes;
+};
+
+struct window_glyphs {
+    std::vector<glyph> by_top;
+    // Glyphs whose top row lies in [from, to], in list order.
+    std::vector<const glyph*> in_list_order(int from, int to) const {
+        std::vector<const glyph*> v;
+        for (auto it = first_from(from); it != by_top.end() && it->y0 <= to; ++it) v.push_back(&*it);
+        std::sort(v.begin(), v.end(), [](const glyph* a, const glyph* b) { return a->index < b->index; });
+        return v;
+    }
+    std::vector<glyph>::const_iterator first_from(int top) const {
+        return std::lower_bound(by_top.begin(), by_top.end(), top, [](const glyph& g, int t) { return g.y0 < t; });
+    }
+};
+
+}  // namespace
+
 int detect_lines1(pixel_map* page, int x0, int y0, int dx, int dy) {
     ocr_job* job = current_job;
     line_table& lt = job->lines;
@@ -68,32 +95,44 @@ int detect_lines1(pixel_map* page, int x0, int y0, int dx, int dy) {
     const int my = typical_height(job, x0, y0, dx, dy, &chars);
     if (chars == 0 || my <= 3) return 0;
     if (v16) diag("\n# detect_lines1(%d %d %d %d) vvv&16 chars=%d my=%d\n#  ", x0, y0, dx, dy, chars, my);
-    ocr_list* boxes = &job->boxes;
+    // Boxes get their lines only later, so the free glyphs of the window stay the same here.
+    window_glyphs glyphs;
+    {
+        int index = 0;
+        for_each_data(&job->boxes, char_box, b) {
+            if (is_free_glyph(b) && in_window(b, x0, y0, dx, dy))
+                glyphs.by_top.push_back({index, b->x0, b->x1, b->y0, b->y1, b->num_boxes});
+            index++;
+        }
+        std::stable_sort(glyphs.by_top.begin(), glyphs.by_top.end(),
+                         [](const glyph& a, const glyph& b) { return a.y0 < b.y0; });
+    }
+    const int c_min = std::min(C(x0), C(x0 + dx - 1)), c_max = std::max(C(x0), C(x0 + dx - 1));
     int g = y0, L3 = y0, L4 = y0;
     for (;;) {
         if (v16) diag("searching new line %d\n#  ", lt.entries);
         // a. the topmost free box of text size starts the line
-        const char_box* T = nullptr;
+        const glyph* T = nullptr;
         int m1 = 0;
-        for_each_data(boxes, char_box, b) {
-            if (!is_free_glyph(b) || b->num_boxes > 1 || !in_window(b, x0, y0, dx, dy)) continue;
-            const int h = height_of(b), c = C(b->x0);
-            if (b->y0 < g + c || 2 * my >= 3 * h || h >= 3 * my || h <= 4) continue;
-            if (!T || b->y0 - c < m1) {
-                T = b;
-                m1 = b->y0 - c;
+        for (auto it = glyphs.first_from(g + c_min); it != glyphs.by_top.end(); ++it) {
+            const glyph& b = *it;
+            if (T && b.y0 - c_max > m1) break;  // no later box can start higher
+            const int h = b.y1 - b.y0 + 1, c = C(b.x0);
+            if (b.num_boxes > 1 || b.y0 < g + c || 2 * my >= 3 * h || h >= 3 * my || h <= 4) continue;
+            if (!T || b.y0 - c < m1 || (b.y0 - c == m1 && b.index < T->index)) {
+                T = &b;
+                m1 = b.y0 - c;
             }
         }
         if (!T || m1 >= y0 + dy) break;
         if (v16) diag(" most upper box at new line xy= %4d %4d %+4d %+4d\n#  ", T->x0, T->y0, T->x1 - T->x0, T->y1 - T->y0);
-        // b. first estimate of the rows
+        // b. first estimate of the rows, in list order
         int m2 = m1, m4 = m1, m3 = m1 + 2 * my, K = m1 + my;
         const int q = my / 4;
         int lx0 = INT_MAX, lx1 = INT_MIN, count = 0;
-        for_each_data(boxes, char_box, b) {
-            if (!is_free_glyph(b) || !in_window(b, x0, y0, dx, dy)) continue;
+        for (const glyph* b : glyphs.in_list_order(g + c_min, m1 + 9 * my / 8 + my + c_max)) {
             const int c = C(b->x0), bx0 = b->x0, bx1 = b->x1, by0 = b->y0, by1 = b->y1;
-            if (by0 >= g + c && by0 >= g && height_of(b) < my && by1 < c + q + m1 && by0 < K + c) K = by0 - c;
+            if (by0 >= g + c && by0 >= g && by1 - by0 + 1 < my && by1 < c + q + m1 && by0 < K + c) K = by0 - c;
             const int H = by1 - by0 + 1;
             if (!(by0 >= g + c && 2 * my < 3 * H && H < 3 * my && H > 3 && by0 >= m1 && by0 <= c + 9 * my / 8 + m1 &&
                   by1 <= 3 * my + c + m1 && by1 >= c + my / 2 + m1 && 2 * T->y1 >= by0 + by1))
@@ -119,11 +158,11 @@ int detect_lines1(pixel_map* page, int x0, int y0, int dx, int dy) {
         if (m1 == m3) break;
         // c. every row becomes the mean of the boxes that vote for it
         long sum[4] = {}, votes[4] = {};
-        for_each_data(boxes, char_box, b) {
-            if (!is_free_glyph(b) || !in_window(b, x0, y0, dx, dy)) continue;
-            const int c = C(b->x0);
-            if (b->y0 < g + c || my >= 2 * (b->y1 - b->y0) || b->y1 - b->y0 >= 4 * my) continue;
-            const int t = b->y0 - c, bt = b->y1 - c;
+        for (auto it = glyphs.first_from(m1 - q + c_min); it != glyphs.by_top.end() && it->y0 <= m2 + q + c_max; ++it) {
+            const glyph& b = *it;
+            const int c = C(b.x0);
+            if (b.y0 < g + c || my >= 2 * (b.y1 - b.y0) || b.y1 - b.y0 >= 4 * my) continue;
+            const int t = b.y0 - c, bt = b.y1 - c;
             if (t < m1 - q || t > m2 + q || bt < m3 - q || bt > m4 + q) continue;
             const int lower = abs(bt - m3) >= abs(bt - m4) ? 3 : 2;
             const int upper = abs(t - m2) < abs(t - m1) ? 1 : 0;
@@ -131,19 +170,18 @@ int detect_lines1(pixel_map* page, int x0, int y0, int dx, int dy) {
             votes[lower]++;
             sum[upper] += t;
             votes[upper]++;
-            if (b->x0 < lx0) lx0 = b->x0;
-            if (b->x1 > lx1) lx1 = b->x1;
+            if (b.x0 < lx0) lx0 = b.x0;
+            if (b.x1 > lx1) lx1 = b.x1;
         }
         if (votes[0]) m1 = (int)((sum[0] + votes[0] / 2) / votes[0]);
         if (votes[1]) m2 = (int)((sum[1] + votes[1] / 2) / votes[1]);
         if (votes[2]) m3 = (int)((sum[2] + votes[2] - 1) / votes[2]);
         if (votes[3]) m4 = (int)((sum[3] + votes[3] - 1) / votes[3]);
-        for_each_data(boxes, char_box, b) {
-            if (b->c == PICTURE || !in_window(b, x0, y0, dx, dy)) continue;
-            const int c = C(b->x0);
-            if (b->y0 - c < m1 - 1 || b->y1 - c > m4 + 1) continue;
-            if (b->x0 < lx0) lx0 = b->x0;
-            if (b->x1 > lx1) lx1 = b->x1;
+        for (auto it = glyphs.first_from(m1 - 1 + c_min); it != glyphs.by_top.end() && it->y0 <= m4 + 1 + c_max; ++it) {
+            const int c = C(it->x0);
+            if (it->y0 - c < m1 - 1 || it->y1 - c > m4 + 1) continue;
+            if (it->x0 < lx0) lx0 = it->x0;
+            if (it->x1 > lx1) lx1 = it->x1;
         }
         if (v16) diag(" step 2 y=%4d m= %4d %+3d %+3d %+3d\n#  ", g, m1, m2 - m1, m3 - m1, m4 - m1);
         // d. nothing but one row: search below it

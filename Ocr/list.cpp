@@ -37,6 +37,10 @@ int list_append(ocr_list* l, void* data) {
 int list_ins(ocr_list* l, void* before, void* data) {
     if (!l || !data) return 1;
     if (!before || l->n == 0) return insert_before(l, &l->stop, data);
+    // Walks insert before the datum they visit: their cursor finds it without a search.
+    for (int i = l->level; i >= 0; i--)
+        if (l->current[i] != &l->stop && l->current[i] != &l->start && l->current[i]->data == before)
+            return insert_before(l, l->current[i], data);
     list_node* at = list_find_node(l, before);
     if (!at) return 1;
     return insert_before(l, at, data);

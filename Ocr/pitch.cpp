@@ -1,6 +1,7 @@
 // Word pitch: how wide a gap must be to count as a space, per line and for the page.
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "Ocr/box.h"
 #include "Ocr/diag.h"
@@ -70,11 +71,16 @@ int check_word_pitch(ocr_job* job) {
     const char_box* previous = nullptr;
     int mdist[kMaxGaps], pdist[kMaxGaps];
     const int lines = lt.entries > 1 ? lt.entries : 1;
+    // The boxes of every line in list order (line 0: all of them), gathered in one walk.
+    std::vector<std::vector<const char_box*>> members(lines);
+    for_each_data(&job->boxes, char_box, b) {
+        members[0].push_back(b);
+        if (b->line > 0 && b->line < lines) members[b->line].push_back(b);
+    }
     for (int line = 0; line < lines; line++) {
         if (verbose) diag("\n#  line %2d", line);
         int n = 0;
-        for_each_data(&job->boxes, char_box, b) {
-            if (line > 0 && b->line != line) continue;
+        for (const char_box* b : members[line]) {
             if (b->y1 - b->y0 + 1 > 3 && b->c != PICTURE && previous) {
                 const int w = b->x1 - b->x0 + 1;
                 width_min = std::min(width_min, w);

@@ -10,10 +10,11 @@
 
 namespace {
 
+// What the partner search needs of a box, kept together for a fast scan.
 struct box_ref {
-    const char_box* b;
     int index;  // position in the box list, for "first of equal distances"
     int cx, cy;
+    int x0, x1, y0, y1;
 };
 
 // 1024 * sin^2 of the angle between (u, v) and (X, Y).
@@ -23,17 +24,34 @@ int deviation(long u, long v, long X, long Y) {
     return norms > 0 ? (int)(1024.0 * cross * cross / norms) : 0;
 }
 
+// Boxes bucketed by the cell of their centre, each cell in list order.
+struct centre_grid {
+    static constexpr int kCell = 16;
+    int columns = 0, rows = 0;
+    std::vector<std::vector<int>> cells;
+    centre_grid(const std::vector<box_ref>& boxes, int width, int height) {
+        columns = width / kCell + 1;
+        rows = height / kCell + 1;
+        cells.resize((size_t)columns * rows);
+        for (size_t i = 0; i < boxes.size(); i++) cells[cell(boxes[i].cx, boxes[i].cy)].push_back((int)i);
+    }
+    size_t cell(int x, int y) const {
+        const int cx = std::clamp(x / kCell, 0, columns - 1), cy = std::clamp(y / kCell, 0, rows - 1);
+        return (size_t)cy * columns + cx;
+    }
+};
+
 }  // namespace
 
 int estimate_rotation(ocr_job* job) {
     std::vector<box_ref> boxes;
     int index = 0;
     for_each_data(&job->boxes, char_box, b) {
-        if (b->c != PICTURE) boxes.push_back({b, index, (b->x0 + b->x1) / 2, (b->y0 + b->y1) / 2});
+        if (b->c != PICTURE)
+            boxes.push_back({index, (b->x0 + b->x1) / 2, (b->y0 + b->y1) / 2, b->x0, b->x1, b->y0, b->y1});
         index++;
     }
-    // Sorted by centre x, so that only boxes in reach are looked at.
-    std::stable_sort(boxes.begin(), boxes.end(), [](const box_ref& a, const box_ref& b) { return a.cx < b.cx; });
+    const centre_grid grid(boxes, job->page.width, job->page.height);
     const long page_bound = (long)job->page.width * job->page.width + (long)job->page.height * job->page.height;
     long X = 1024, Y = 0;
     int limit = 256;
@@ -41,42 +59,44 @@ int estimate_rotation(ocr_job* job) {
         long long sum_x = 0, sum_y = 0, sum_dev = 0;
         int pairs = 0;
         for (size_t i = 0; i < boxes.size(); i++) {
-            const char_box* B = boxes[i].b;
-            const int hB = B->y1 - B->y0, wB = B->x1 - B->x0;
+            const box_ref& B = boxes[i];
+            const int hB = B.y1 - B.y0, wB = B.x1 - B.x0;
             if (hB <= 3) continue;
-            const int cxB = boxes[i].cx, cyB = boxes[i].cy;
-            // A partner's width is at most (5 wB + 18) / 2, so |u| <= 2 s stays below this.
-            const long reach = 7L * wB + 24;
-            size_t first = i;
-            while (first > 0 && boxes[first - 1].cx == cxB) first--;
+            // A partner is at most (5 wB + 18) / 2 wide, so |u| <= 2 s and |v| <= s stay inside.
+            const long s_max = wB + (5L * wB + 18) / 2 + 2;
+            const int gx0 = std::max(B.cx, 0) / centre_grid::kCell;
+            const int gx1 = (int)std::min<long>(B.cx + 2 * s_max, job->page.width - 1) / centre_grid::kCell;
+            const int gy0 = (int)std::max<long>(B.cy - s_max, 0) / centre_grid::kCell;
+            const int gy1 = (int)std::min<long>(B.cy + s_max, job->page.height - 1) / centre_grid::kCell;
             const box_ref* best = nullptr;
             long best_d = page_bound;
-            for (size_t j = first; j < boxes.size() && boxes[j].cx - cxB <= reach; j++) {
-                if (j == i) continue;
-                const char_box* N = boxes[j].b;
-                const long u = boxes[j].cx - cxB, v = boxes[j].cy - cyB;
-                const int hN = N->y1 - N->y0, wN = N->x1 - N->x0;
-                if (3 * hN + 12 < 2 * hB + 2 || 3 * hB + 12 < 2 * hN + 2) continue;
-                if (5 * wB + 20 < 2 * wN + 2 || 5 * wN + 20 < 2 * wB + 2) continue;
-                if (boxes[j].cx >= B->x0 + 1 && boxes[j].cx <= B->x1 - 1 && boxes[j].cy >= B->y0 + 1 &&
-                    boxes[j].cy <= B->y1 - 1)
-                    continue;
-                const long s = wB + wN + 2;
-                if (2 * s < labs(u) || s < labs(v) || u * u + v * v < 9) continue;
-                if (pass > 0 && deviation(u, v, X, Y) > limit) continue;
-                const long d = u * u + v * v;
-                if (d < best_d || (d == best_d && best && boxes[j].index < best->index)) {
-                    best_d = d;
-                    best = &boxes[j];
-                }
-            }
+            for (int gy = gy0; gy <= gy1 && gy < grid.rows; gy++)
+                for (int gx = gx0; gx <= gx1 && gx < grid.columns; gx++)
+                    for (int j : grid.cells[(size_t)gy * grid.columns + gx]) {
+                        if ((size_t)j == i) continue;
+                        const box_ref& N = boxes[j];
+                        if (N.cx < B.cx) continue;
+                        const long u = N.cx - B.cx, v = N.cy - B.cy;
+                        const int hN = N.y1 - N.y0, wN = N.x1 - N.x0;
+                        if (3 * hN + 12 < 2 * hB + 2 || 3 * hB + 12 < 2 * hN + 2) continue;
+                        if (5 * wB + 20 < 2 * wN + 2 || 5 * wN + 20 < 2 * wB + 2) continue;
+                        if (N.cx >= B.x0 + 1 && N.cx <= B.x1 - 1 && N.cy >= B.y0 + 1 && N.cy <= B.y1 - 1) continue;
+                        const long s = wB + wN + 2;
+                        if (2 * s < labs(u) || s < labs(v) || u * u + v * v < 9) continue;
+                        if (pass > 0 && deviation(u, v, X, Y) > limit) continue;
+                        const long d = u * u + v * v;
+                        if (d < best_d || (d == best_d && best && N.index < best->index)) {
+                            best_d = d;
+                            best = &N;
+                        }
+                    }
             if (!best) continue;
-            const char_box* N = best->b;
-            const long u = best->cx - cxB;
-            long vd = best->cy - cyB;
-            const int hN = N->y1 - N->y0;
+            const box_ref& N = *best;
+            const long u = N.cx - B.cx;
+            long vd = N.cy - B.cy;
+            const int hN = N.y1 - N.y0;
             if (pass > 0 && labs(Y) * 16 < X && abs(hN - hB) > hB / 8) {
-                const long bottoms = N->y1 - B->y1, tops = N->y0 - B->y0;
+                const long bottoms = N.y1 - B.y1, tops = N.y0 - B.y0;
                 if (labs(bottoms) < labs(vd)) vd = bottoms;
                 if (labs(tops) < labs(vd)) vd = tops;
             }
