@@ -53,6 +53,20 @@ bool histogramStretch(Image& image, int method, double cut) {
     if (method < 0 || method > 2) return image.fail("HistogramStretch: wrong method");
     if (!(cut > 0)) cut = 0;  // also NaN
     cut = std::min(cut, 0.5);
+    if (method == 0) {
+        // Lightness: every channel moves by the change of the pixel's lightness, which keeps
+        // the colour differences (U and V) as they are.
+        uint64_t grey[256];
+        if (!detail::countGreyLevels(image, grey)) return detail::failStopped(image, op);
+        int low, high;
+        cutEnds(grey, cut, low, high);
+        const Table table = stretchTable(low, high);
+        return detail::mapColours(image, op, [&table](kit::Rgb c) {
+            const int shift = table[greyLevel(c)] - greyLevel(c);
+            const auto move = [shift](int v) { return uint8_t(std::clamp(v + shift, 0, 255)); };
+            return kit::rgb(move(c.red), move(c.green), move(c.blue));
+        });
+    }
     Histogram h;
     if (!histogram(image, h)) return false;
     uint64_t counts[3][256];
@@ -68,40 +82,28 @@ bool histogramStretch(Image& image, int method, double cut) {
             cutEnds(counts[c], cut, low, high);
             tables[c] = stretchTable(low, high);
         }
-    } else if (method == 1) {
+    } else {
         uint64_t combined[256];
         for (int i = 0; i < 256; ++i) combined[i] = counts[0][i] + counts[1][i] + counts[2][i];
         int low, high;
         cutEnds(combined, cut, low, high);
         tables = detail::sameTableForAll(stretchTable(low, high));
-    } else {
-        // Lightness: every channel moves by the change of the pixel's lightness, which keeps
-        // the colour differences (U and V) as they are.
-        uint64_t grey[256];
-        std::copy(h.grey, h.grey + 256, grey);
-        int low, high;
-        cutEnds(grey, cut, low, high);
-        const Table table = stretchTable(low, high);
-        return detail::mapColours(image, op, [&table](kit::Rgb c) {
-            const int shift = table[greyLevel(c)] - greyLevel(c);
-            const auto move = [shift](int v) { return uint8_t(std::clamp(v + shift, 0, 255)); };
-            return kit::rgb(move(c.red), move(c.green), move(c.blue));
-        });
     }
     return detail::mapChannels(image, op, tables);
 }
 
 bool histogramEqualize(Image& image) {
     constexpr const char* op = "HistogramEqualize";
-    Histogram h;
-    if (!detail::requireImage(image, op) || !histogram(image, h)) return false;
+    uint64_t grey[256];
+    if (!detail::requireImage(image, op)) return false;
+    if (!detail::countGreyLevels(image, grey)) return detail::failStopped(image, op);
     uint64_t total = 0, first = 0;
-    for (int i = 0; i < 256; ++i) total += h.grey[i];
-    for (int i = 0; i < 256 && first == 0; ++i) first = h.grey[i];
+    for (int i = 0; i < 256; ++i) total += grey[i];
+    for (int i = 0; i < 256 && first == 0; ++i) first = grey[i];
     Table t;
     uint64_t below = 0;
     for (int i = 0; i < 256; ++i) {
-        below += h.grey[i];
+        below += grey[i];
         // (cumulative - first bin) / (total - first bin): the darkest level present goes to 0.
         t[i] = total > first ? uint8_t(std::lround(double(below > first ? below - first : 0) * 255.0 / double(total - first)))
                              : uint8_t(i);
@@ -111,10 +113,11 @@ bool histogramEqualize(Image& image) {
 
 bool histogramNormalize(Image& image) {
     constexpr const char* op = "HistogramNormalize";
-    Histogram h;
-    if (!detail::requireImage(image, op) || !histogram(image, h)) return false;
+    uint64_t grey[256];
+    if (!detail::requireImage(image, op)) return false;
+    if (!detail::countGreyLevels(image, grey)) return detail::failStopped(image, op);
     uint64_t total = 0;
-    for (int i = 0; i < 256; ++i) total += h.grey[i];
+    for (int i = 0; i < 256; ++i) total += grey[i];
     if (total == 0) return true;
     // Where each output level's share of a normal distribution ends (mean 127.5, sigma 42.5).
     double upTo[256];
@@ -124,8 +127,8 @@ bool histogramNormalize(Image& image) {
     int k = 0;
     for (int i = 0; i < 256; ++i) {
         // The middle of this level's share of the pixels.
-        const double position = (double(below) + double(h.grey[i]) / 2) / double(total);
-        below += h.grey[i];
+        const double position = (double(below) + double(grey[i]) / 2) / double(total);
+        below += grey[i];
         while (k < 255 && upTo[k] < position) ++k;
         t[i] = uint8_t(k);
     }

@@ -1,6 +1,7 @@
 // Finds the nearest palette entry quickly: colour space is cut into 32x32x32 cells and each
-// cell keeps the few entries that can be nearest to some colour inside it. Exact: gives the
-// same entry as a full search (the lowest index among equally near ones).
+// cell keeps the few entries that can be nearest to some colour inside it, closest to the cell
+// first, so a search can stop as soon as no further entry can be nearer. Exact: gives the same
+// entry as a full search (the lowest index among equally near ones).
 #pragma once
 
 #include <cstdint>
@@ -15,16 +16,20 @@ public:
     PaletteMatcher(const Rgb* palette, uint32_t count);
 
     uint8_t nearest(int red, int green, int blue) const {
-        const uint32_t cell = uint32_t(red >> 3) << 10 | uint32_t(green >> 3) << 5 | uint32_t(blue >> 3);
+        const uint32_t cr = uint32_t(red) >> 3, cg = uint32_t(green) >> 3, cb = uint32_t(blue) >> 3;
+        const uint32_t cell = cr << 10 | cg << 5 | cb;
         const uint8_t* c = candidates_.data() + cellStart_[cell];
         const uint8_t* end = candidates_.data() + cellStart_[cell + 1];
         uint8_t best = *c;
         int bestDistance = distance(best, red, green, blue);
         for (++c; c < end; ++c) {
-            const int d = distance(*c, red, green, blue);
-            if (d < bestDistance) {
+            const uint8_t e = *c;
+            // Candidates come by their nearest distance to the cell: none further on can beat this.
+            if (axisNear_[0][e][cr] + axisNear_[1][e][cg] + axisNear_[2][e][cb] > bestDistance) break;
+            const int d = distance(e, red, green, blue);
+            if (d < bestDistance || (d == bestDistance && e < best)) {
                 bestDistance = d;
-                best = *c;
+                best = e;
             }
         }
         return best;
@@ -37,6 +42,8 @@ private:
     }
 
     int red_[256] = {}, green_[256] = {}, blue_[256] = {};
+    // Squared distance from an entry's red, green or blue to the nearest level of a cell's span.
+    uint16_t axisNear_[3][256][32] = {};
     std::vector<uint32_t> cellStart_;
     std::vector<uint8_t> candidates_;
 };

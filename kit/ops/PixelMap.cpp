@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "kit/ops/Colour.h"
@@ -120,6 +121,34 @@ void readBgrRow(const Image& image, uint32_t y, uint8_t* out) {
         out[1] = c.green;
         out[2] = c.red;
     }
+}
+
+bool countGreyLevels(Image& image, uint64_t counts[256]) {
+    std::fill(counts, counts + 256, 0);
+    const uint32_t width = image.width();
+    const uint8_t* mask = image.selectionMask();
+    const auto paletteGrey = paletteGreyLevels(image);
+    std::mutex lock;
+    return forEachRowBand(image, image.height(), uint64_t(width) * 3, [&](uint32_t first, uint32_t last) {
+        // Two tables taken in turn, so that runs of one level do not wait on the same counter.
+        std::vector<uint32_t> own(512, 0);
+        std::vector<uint8_t> grey(width);
+        for (uint32_t y = first; y < last; ++y) {
+            readGreyRow(image, y, paletteGrey, grey.data());
+            const uint8_t* m = mask ? mask + size_t(y) * width : nullptr;
+            uint32_t x = 0;
+            if (!m) {
+                for (; x + 1 < width; x += 2) {
+                    ++own[grey[x]];
+                    ++own[256 + grey[x + 1]];
+                }
+            }
+            for (; x < width; ++x)
+                if (!m || m[x]) ++own[grey[x]];
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        for (int i = 0; i < 256; ++i) counts[i] += uint64_t(own[i]) + own[256 + i];
+    });
 }
 
 bool recolourSelectedIndices(Image& image, const std::array<Rgb, 256>& newColour) {

@@ -57,6 +57,9 @@ void readGreyRow(const Image& image, uint32_t y, const std::array<uint8_t, 256>&
 // Row y as blue, green, red triplets (indexed rows through the palette).
 void readBgrRow(const Image& image, uint32_t y, uint8_t* out);
 
+// Counts the lightness of the (selected) pixels; false when the escape flag stopped it.
+bool countGreyLevels(Image& image, uint64_t counts[256]);
+
 // Calls fn(bgr) for every selected pixel of a 24-bit image, rows split across cores.
 // Returns false when the escape flag stopped it.
 template <class PixelFn>
