@@ -326,6 +326,59 @@ TEST(HuePalette, BlueToRedOnIndexedImages) {
     EXPECT_FALSE(kit::huePalette(image, 0.0f));
 }
 
+// Operations that change each colour by itself, in place.
+std::vector<std::pair<const char*, std::function<bool(Image&)>>> colourMaps() {
+    return {
+        {"negative", [](Image& i) { return kit::negative(i); }},
+        {"gamma", [](Image& i) { return kit::gammaCorrectRgb(i, 1.4f, 0.8f, 2.0f); }},
+        {"light", [](Image& i) { return kit::light(i, 12, 20); }},
+        {"shift", [](Image& i) { return kit::shiftRgb(i, 30, -20, 5); }},
+        {"solarize", [](Image& i) { return kit::solarize(i, 90, false); }},
+        {"solarize linked", [](Image& i) { return kit::solarize(i, 90, true); }},
+        {"colorize", [](Image& i) { return kit::colorize(i, 200, 150, 0.7f); }},
+        {"saturate hsl", [](Image& i) { return kit::saturate(i, 40, kit::kColourSpaceHsl); }},
+        {"saturate yuv", [](Image& i) { return kit::saturate(i, -30, kit::kColourSpaceYuv); }},
+        {"two-way threshold", [](Image& i) { return kit::thresholdTwoWay(i, 100, false, rgb(1, 2, 3), false); }},
+        {"log", [](Image& i) { return kit::histogramLog(i); }},
+        {"root", [](Image& i) { return kit::histogramRoot(i); }},
+    };
+}
+
+TEST(ColourMaps, PaletteImagesGiveTheColoursOfTheirTrueColourLook) {
+    for (uint32_t bpp : {1u, 4u, 8u})
+        for (const auto& [name, run] : colourMaps()) {
+            Image indexed = testutil::makeIndexedImage(40, 6, bpp);
+            Image trueColour = indexed;
+            ASSERT_TRUE(kit::increaseBpp(trueColour, 24));
+            ASSERT_TRUE(run(indexed)) << name;
+            ASSERT_TRUE(run(trueColour)) << name;
+            EXPECT_EQ(indexed.bpp(), bpp) << name;
+            std::string why;
+            EXPECT_TRUE(samePixels(indexed, trueColour, &why)) << name << ", " << bpp << " bits: " << why;
+        }
+}
+
+TEST(ColourMaps, SelectionAndAlphaAreHonoured) {
+    for (uint32_t bpp : {24u, 8u, 4u})
+        for (const auto& [name, run] : colourMaps()) {
+            Image image = bpp == 24 ? testutil::makeColourImage(40, 12) : testutil::makeIndexedImage(40, 12, bpp);
+            image.alphaCreate();
+            for (int x = 0; x < 40; ++x) image.setAlpha(x, 3, uint8_t(x * 6));
+            Image whole = image;
+            colourtest::selectRect(image, 8, 2, 30, 9);
+            const Image original = image;
+            ASSERT_TRUE(run(image)) << name;
+            ASSERT_TRUE(run(whole)) << name;
+            std::string why;
+            EXPECT_TRUE(colourtest::unselectedUnchanged(original, image, &why)) << name << ", " << bpp << " bits: " << why;
+            // Selected pixels get exactly what the whole image gets.
+            for (int y = 2; y < 9; ++y)
+                for (int x = 8; x < 30; ++x)
+                    ASSERT_EQ(at(image, x, y), at(whole, x, y)) << name << ", " << bpp << " bits at " << x << "," << y;
+            for (int x = 0; x < 40; ++x) ASSERT_EQ(image.alpha(x, 3), uint8_t(x * 6)) << name;
+        }
+}
+
 // Every operation on an image without pixels fails with a text, and a set escape flag stops it.
 std::vector<std::pair<const char*, std::function<bool(Image&)>>> everyOperation() {
     kit::Histogram h;
@@ -370,6 +423,26 @@ TEST(ColourOperations, InvalidImagesGiveAnErrorText) {
     Image empty;
     EXPECT_LT(kit::meanLightness(empty), 0);
     EXPECT_LT(kit::fullSaturationAmount(empty, false), 0);
+}
+
+TEST(ColourOperations, TinyImagesOfEveryDepth) {
+    for (uint32_t bpp : {1u, 4u, 8u, 24u})
+        for (const auto& [width, height] : {std::pair{1u, 1u}, std::pair{1u, 9u}, std::pair{9u, 1u}, std::pair{3u, 2u}})
+            for (const auto& [name, run] : everyOperation()) {
+                Image image = bpp == 24 ? testutil::makeColourImage(width, height)
+                                        : testutil::makeIndexedImage(width, height, bpp);
+                const bool ok = run(image);
+                const std::string error = image.lastError();
+                // Only the documented refusals may happen.
+                if (!ok) {
+                    EXPECT_TRUE(error == "OptimalThreshold works only on 8 bit images" ||
+                                error == "HuePalette: image has no palette" ||
+                                error == "DecreaseBpp: target BPP greater than source BPP")
+                        << name << " on " << width << "x" << height << "x" << bpp << ": " << error;
+                }
+                EXPECT_TRUE(image.isValid()) << name;
+                EXPECT_EQ(image.width(), width) << name;
+            }
 }
 
 TEST(ColourOperations, EscapeFlagStops) {
