@@ -292,12 +292,19 @@ double millimetresPerFocalPlaneUnit(double unit) {
 
 int whiteBalanceFromLightSource(int lightSource) {
     switch (lightSource) {
-        case 9: return 1;  // fine weather
+        case 9:    // fine weather
+        case 18:   // standard light B, noon sun
+        case 19:   // standard light C, average daylight
+        case 20:   // D55
+        case 21:   // D65
+        case 22:   // D75
+        case 23: return 1;  // D50
         case 12:
         case 13:
         case 14:
         case 15:
         case 16: return 2;  // the fluorescent kinds
+        case 17:            // standard light A, a tungsten lamp
         case 24: return 3;  // ISO studio tungsten
         default: return lightSource;
     }

@@ -35,8 +35,9 @@ struct ExifInfo {
     float distance = 0;          // subject distance in m; -1 infinite, 0 not given
     int32_t isoEquivalent = 0;
     float exposureBias = 0;      // EV
-    // 0 not given, 1 daylight/fine weather, 2 fluorescent, 3 tungsten/incandescent; any other
-    // light source keeps its EXIF LightSource code (4 flash, 10 cloudy, 11 shade, ...).
+    // From the EXIF LightSource: 0 not given, 1 daylight (also fine weather and the daylight
+    // standard illuminants), 2 fluorescent (every kind), 3 tungsten/incandescent (also standard
+    // light A); any other source keeps its EXIF code (4 flash, 10 cloudy, 11 shade, 255 other).
     int32_t whiteBalance = 0;
     int32_t meteringMode = 0;     // EXIF code, 0 not given
     int32_t exposureProgram = 0;  // EXIF code, 0 not given

@@ -276,6 +276,8 @@ TEST(Exif, MappingsOfSingleTags) {
         {"tungsten", [](TiffBuilder& t) { t.shortValue(true, 0x9208, 3); }, [](const ExifInfo& e) { EXPECT_EQ(e.whiteBalance, 3); }},
         {"studio tungsten", [](TiffBuilder& t) { t.shortValue(true, 0x9208, 24); }, [](const ExifInfo& e) { EXPECT_EQ(e.whiteBalance, 3); }},
         {"white fluorescent", [](TiffBuilder& t) { t.shortValue(true, 0x9208, 14); }, [](const ExifInfo& e) { EXPECT_EQ(e.whiteBalance, 2); }},
+        {"D65", [](TiffBuilder& t) { t.shortValue(true, 0x9208, 21); }, [](const ExifInfo& e) { EXPECT_EQ(e.whiteBalance, 1); }},
+        {"standard light A", [](TiffBuilder& t) { t.shortValue(true, 0x9208, 17); }, [](const ExifInfo& e) { EXPECT_EQ(e.whiteBalance, 3); }},
         {"cloudy", [](TiffBuilder& t) { t.shortValue(true, 0x9208, 10); }, [](const ExifInfo& e) { EXPECT_EQ(e.whiteBalance, 10); }},
         {"unknown light", [](TiffBuilder& t) { t.shortValue(true, 0x9208, 0); }, [](const ExifInfo& e) { EXPECT_EQ(e.whiteBalance, 0); }},
         {"infinite distance", [](TiffBuilder& t) { t.rational(true, 0x9206, 0xFFFFFFFFu, 1); },
