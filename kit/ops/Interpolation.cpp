@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <utility>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "kit/ops/Geometry.h"
 

@@ -90,7 +90,7 @@ public:
             bool started = false;
             for (int k = 0; k < rows.taps; ++k) {
                 if (w[k] == 0) continue;
-                addRow(job, sourceRow(job, int64_t(rows.first[y]) + k, width, height), w[k], started, span);
+                addRow(sourceRow(job, int64_t(rows.first[y]) + k, width, height), w[k], started, span);
                 started = true;
             }
             for (size_t i = 0; i < span; ++i)
@@ -119,7 +119,8 @@ private:
         return expanded_.data();
     }
 
-    void addRow(const PlaneJob&, const uint8_t* row, int16_t weight, bool started, size_t span) {
+    // Adds a row times its weight to the accumulator (or starts it).
+    void addRow(const uint8_t* row, int16_t weight, bool started, size_t span) {
         int32_t* acc = accumulator_.data();
         const int32_t w = weight;
         if (started)

@@ -1,9 +1,8 @@
 #include "kit/ops/Warp.h"
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "kit/ops/Interpolation.h"
 #include "kit/ops/Parallel.h"
@@ -63,7 +62,7 @@ void narrow(const Line& line, int64_t lo, int64_t hi, int64_t& a, int64_t& b) {
         a = newA;
         b = newB;
     } else {
-        b = a;  // empty, and still inside [0, count]
+        b = a;  // empty, and still within the columns asked about
     }
 }
 
@@ -105,7 +104,7 @@ RowPlan planRow(const AffineMap& m, uint32_t row, uint32_t width, int64_t shift,
 // Visits rows [first, last) in column strips: a strip of a band reads a compact patch of the
 // source, where whole rows of a turned image would touch a page per source row.
 template <class Fn>
-void forEachTile(const AffineMap& m, uint32_t width, int64_t shift, const ReadLimits& limits, uint32_t first,
+void forEachStrip(const AffineMap& m, uint32_t width, int64_t shift, const ReadLimits& limits, uint32_t first,
                  uint32_t last, Fn&& fn) {
     constexpr int64_t kStrip = 128;
     std::vector<RowPlan> plans;
@@ -165,7 +164,7 @@ bool warpNearest(Image& image, const WarpRequest& r, Image& result) {
     withDepth(image.bpp(), [&]<int Bpp>() {
         const ReadLimits limits{0, w << kFixedBits, 0, h << kFixedBits};
         finished = forEachRowBand(image, r.height, uint64_t(r.width) * 3, [&](uint32_t first, uint32_t last) {
-            forEachTile(r.map, r.width, kFixedHalf, limits, first, last,
+            forEachStrip(r.map, r.width, kFixedHalf, limits, first, last,
                         [&](uint32_t y, const RowPlan& plan, int64_t begin, int64_t end) {
                 nearestRow<Bpp>(CopyFrom<Bpp>{src}, w, h, r.overflow, fill, plan, begin, end, dst.row(y));
                 if (!alpha) return;
@@ -261,7 +260,7 @@ bool warpInterpolated(Image& image, const WarpRequest& r, Image& result) {
         const Source<decltype(reader)> source{reader, image.bits(), ptrdiff_t(image.rowBytes()), w, h, r.overflow, fill};
         const uint64_t cost = uint64_t(r.width) * colours.channels * (kernel ? kernel->taps * kernel->taps : 4);
         finished = forEachRowBand(image, r.height, cost, [&](uint32_t first, uint32_t last) {
-            forEachTile(r.map, r.width, 0, limits, first, last,
+            forEachStrip(r.map, r.width, 0, limits, first, last,
                         [&](uint32_t y, const RowPlan& plan, int64_t begin, int64_t end) {
                 interpolatedRow(source, kernel, plan, begin, end, dst.row(y));
                 if (!alpha) return;
