@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (all.decode(data, size, image.type()) && !all.isValid()) std::abort();
     }
 
+    // A few bytes may declare a huge picture; writing it out again only costs time.
+    if (image.imageSize() > (uint32_t{16} << 20)) return 0;
     for (uint32_t type : {kit::kTypeBmp, kit::kTypePng}) {
         std::vector<uint8_t> out;
         if (!image.encode(out, type) && image.lastError()[0] == 0) std::abort();
