@@ -156,13 +156,14 @@ bool parseLayout(const uint8_t* data, size_t size, BmpLayout& l, const char*& er
         if (l.bitCount == 16) {
             l.masks[0] = 0x7c00, l.masks[1] = 0x03e0, l.masks[2] = 0x001f, l.masks[3] = 0;
         } else if (l.bitCount == 32) {
-            // The fourth byte counts as alpha unless it is zero everywhere (see decodeRows).
+            // The fourth byte counts as alpha unless it is 0 or 255 everywhere (see decodeRows).
             l.masks[0] = 0xff0000, l.masks[1] = 0xff00, l.masks[2] = 0xff, l.masks[3] = 0xff000000u;
         }
     }
     if (l.bitCount == 16)
         for (uint32_t& m : l.masks) m &= 0xffff;
-    if ((l.bitCount == 16 || l.bitCount == 32) && (l.masks[0] | l.masks[1] | l.masks[2]) == 0) return (error = "BMP: bad bit masks"), false;
+    if ((l.bitCount == 16 || l.bitCount == 32) && (l.masks[0] | l.masks[1] | l.masks[2]) == 0)
+        return (error = "BMP: bad bit masks"), false;
 
     l.paletteOffset = afterHeader;
     if (l.dataOffset < afterHeader || l.dataOffset >= size)
@@ -191,7 +192,7 @@ public:
         mask_ = mask;
         if (bits > 8) {
             shift_ += bits - 8;
-            mask_ = 0xffu << shift_;
+            mask_ &= 0xffu << shift_;  // the top 8 bits of the field
             for (int v = 0; v < 256; ++v) table_[v] = uint8_t(v);
         } else {
             const int top = (1 << bits) - 1;
