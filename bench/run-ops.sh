@@ -10,6 +10,19 @@ cli="$build/ravlo-cli"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 in="$work/big.ppm"
+# ImageMagick's stock resource policy refuses the 200% result; give it room for this run.
+mkdir -p "$work/im"
+cat >"$work/im/policy.xml" <<'POLICY'
+<policymap>
+  <policy domain="resource" name="memory" value="8GiB"/>
+  <policy domain="resource" name="map" value="16GiB"/>
+  <policy domain="resource" name="disk" value="32GiB"/>
+  <policy domain="resource" name="area" value="2GP"/>
+  <policy domain="resource" name="width" value="64KP"/>
+  <policy domain="resource" name="height" value="64KP"/>
+</policymap>
+POLICY
+export MAGICK_CONFIGURE_PATH="$work/im"
 
 echo "Making a 6000x4000 test photo in $work ..."
 convert "$here/../resources/sample.png" -resize 6000x4000! \
@@ -27,7 +40,7 @@ row() {  # title, ravlo ops, ImageMagick options, vips command (with IN and OUT)
 
 row "copy (read and write only)" "" "" "vips copy IN OUT"
 row "rotate 12.345 degrees, bilinear" "rotate=12.345,1,2,1" "-interpolate bilinear -distort SRT 12.345" \
-  "vips rotate IN OUT 12.345 --interpolate bilinear"
+  "vips rotate IN OUT -12.345 --interpolate bilinear"  # vips turns clockwise
 row "resample to 50%, bicubic" "resample=3000,2000,3" "-filter Catrom -resize 50%" \
   "vips resize IN OUT 0.5 --kernel cubic"
 row "resample to 200%, bicubic" "resample=12000,8000,3" "-filter Catrom -resize 200%" \
