@@ -574,6 +574,8 @@ public:
         return data && size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
     }
 
+    // From IHDR alone: a palette file whose tRNS needs per-pixel alpha reports its palette depth
+    // here, though decoding gives 24 bits plus alpha.
     bool readHeader(const uint8_t* data, size_t size, HeaderInfo& out) const override {
         if (!detect(data, size) || size < 33 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
         auto be32 = [data](size_t at) {
