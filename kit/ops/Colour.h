@@ -114,8 +114,8 @@ inline constexpr int kColourSpaceYuv = 2;
 bool saturate(Image& image, int amount, int colourSpace);
 
 // The whole number that Full Saturation (half = false) or Half Saturation passes to saturate
-// in YUV: from the U and V histograms, the factor that takes the colours furthest from
-// neutral to the edge of the range. -1 on an invalid image.
+// in YUV: from the U and V histograms of all pixels (selected or not), the factor that takes
+// the colours furthest from neutral to the edge of the range. -1 on an invalid image.
 int fullSaturationAmount(Image& image, bool half);
 bool fullSaturation(Image& image);
 bool halfSaturation(Image& image);
