@@ -130,6 +130,7 @@ TEST(RealFiles, EveryFileLoadsOrIsRefusedWithAReason) {
     ASSERT_FALSE(files.empty());
 
     std::map<std::string, Tally> byExtension;
+    std::vector<std::string> refusedOfReadFormats;
     int expectedToLoad = 0;
     long slowest = 0;
     std::string slowestName;
@@ -156,6 +157,7 @@ TEST(RealFiles, EveryFileLoadsOrIsRefusedWithAReason) {
                 EXPECT_NE(outcome.error[0], 0) << name << ": refused without a reason";
                 EXPECT_FALSE(outcome.validAfterFailure) << name << ": refused but left pixels";
                 EXPECT_FALSE(mustLoad) << name << ": expected to load, refused with \"" << outcome.error << "\"";
+                if (isReadType(type)) refusedOfReadFormats.push_back(name + ": " + outcome.error);
                 break;
         }
         if (outcome.milliseconds > slowest) {
@@ -169,4 +171,6 @@ TEST(RealFiles, EveryFileLoadsOrIsRefusedWithAReason) {
     std::printf("%-8s %7s %7s\n", "ext", "loaded", "refused");
     for (const auto& [extension, tally] : byExtension)
         std::printf("%-8s %7d %7d\n", extension.c_str(), tally.loaded, tally.refused);
+    std::printf("refused files of formats we read:\n");
+    for (const std::string& line : refusedOfReadFormats) std::printf("  %s\n", line.c_str());
 }
