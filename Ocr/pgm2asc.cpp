@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "Ocr/box.h"
+#include "Ocr/clean.h"
 #include "Ocr/detect.h"
 #include "Ocr/diag.h"
 #include "Ocr/job.h"
@@ -70,9 +71,13 @@ int pgm2asc_main(ocr_job* job) {
     }
 
     progress_step(10, pc);
-    // Dust removal and smoothing of big characters come here.
+    remove_dust(job);
+    smooth_big_chars(job);
     progress_step(12, pc);
-    // Barcode detection, picture removal and gluing of holes come here.
+    // Barcode detection comes here.
+    find_pictures(job);
+    remove_pictures(job);
+    glue_holes_inside_chars(job);
 
     estimate_rotation(job);
     detect_text_lines(page, o.mode);
@@ -80,7 +85,10 @@ int pgm2asc_main(ocr_job* job) {
     add_line_infos(job);
     if ((o.verbose & 32) && (result = write_debug_image("out10", job, 12)) < 0) goto done;
 
-    // Dividing of glued boxes, serif removal, gluing of broken chars and fine dust come here.
+    divide_vertical_glued_boxes(job, o.mode);
+    remove_melted_serifs(job);
+    glue_broken_chars(job);
+    remove_dust2(job);
     list_sort(&job->boxes, compare_reading_order);
     check_word_pitch(job);
 
@@ -97,7 +105,7 @@ int pgm2asc_main(ocr_job* job) {
     if ((o.verbose & 32) && (result = write_debug_image("out20", job, 13)) < 0) goto done;
     // Comparison of unknown boxes with known ones comes here.
     progress_step(70, pc);
-    // Division of unknown boxes comes here.
+    try_divide_unknown(job, o.mode);
     progress_step(80, pc);
     if (o.verbose & 6) list_shapes(job);
 

@@ -1,0 +1,33 @@
+// Cleaning, gluing and dividing of boxes: the stages between the component scan and the
+// output that bring the box list close to one box per character.
+#pragma once
+
+#include "Ocr/box.h"
+#include "Ocr/job.h"
+
+// Stages, in pipeline order. Each returns 0; find_pictures returns -1 when there are no boxes.
+int remove_dust(ocr_job* job);
+int smooth_big_chars(ocr_job* job);
+int find_pictures(ocr_job* job);
+int remove_pictures(ocr_job* job);
+int glue_holes_inside_chars(ocr_job* job);
+int divide_vertical_glued_boxes(ocr_job* job, int mode);
+int remove_melted_serifs(ocr_job* job);
+int glue_broken_chars(ocr_job* job);
+int remove_dust2(ocr_job* job);
+int try_divide_unknown(ocr_job* job, int mode);
+
+// Shared routines.
+int update_averages(ocr_job* job);
+int stroke_width(const char_box* b, int cs);
+bool boxes_touch(const char_box* a, const char_box* b);
+bool box_within(const char_box* a, const char_box* b);
+int count_subboxes(ocr_job* job);
+// Splits b into a left part ending at left_end_plus1 - 1 (a new box, inserted before b) and
+// a right part from right_start (b itself). Returns the new box, null when that failed.
+char_box* split_box(ocr_job* job, char_box* b, int left_end_plus1, int right_start);
+
+// Recognises a cut-out part for try_divide_unknown: fills its candidates and returns its code.
+// The default leaves the part without candidates (unknown) until glyph recognizers exist.
+using part_recognizer = int (*)(char_box* part);
+void set_part_recognizer(part_recognizer r);  // null restores the default

@@ -1,0 +1,68 @@
+// Smoothing of big characters: flips border pixels that stick out of, or into, a thick stroke.
+#include "Ocr/clean.h"
+#include "Ocr/diag.h"
+
+namespace {
+
+// Ring directions: left, upper-left, up, upper-right, right, lower-right, down, lower-left.
+const int kRingX[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+const int kRingY[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+
+// On a ring of eight colours: the first run of `colour` (one that follows the other colour),
+// its length and the length of the other colour's run after it.
+void ring_runs(const bool* ring, bool colour, int* own, int* other) {
+    int start = -1;
+    for (int i = 0; i < 8; i++)
+        if (ring[i] == colour && ring[(i + 7) % 8] != colour) {
+            start = i;
+            break;
+        }
+    if (start < 0) {  // one colour all round
+        *own = ring[0] == colour ? 8 : 0;
+        *other = 8 - *own;
+        return;
+    }
+    int i = 0;
+    while (i < 8 && ring[(start + i) % 8] == colour) i++;
+    *own = i;
+    int j = 0;
+    while (i + j < 8 && ring[(start + i + j) % 8] != colour) j++;
+    *other = j;
+}
+
+bool ring_fits(const pixel_map* p, int x, int y, int step, int cs, bool dark, int own_max, int other_min,
+               bool inner) {
+    bool ring[8];
+    for (int i = 0; i < 8; i++) ring[i] = pixel_at(p, x + step * kRingX[i], y + step * kRingY[i]) < cs;
+    int own, other;
+    ring_runs(ring, dark, &own, &other);
+    return inner ? own <= own_max && other > other_min : own > own_max && other > other_min;
+}
+
+}  // namespace
+
+int smooth_big_chars(ocr_job* job) {
+    const int cs = job->options.cs;
+    const bool verbose = job->options.verbose != 0;
+    if (verbose) diag("# smooth big chars 7x16 cs=%d", cs);
+    int changes = 0, smoothed = 0, boxes = 0;
+    for_each_data(&job->boxes, char_box, b) {
+        boxes++;
+        if (b->c == PICTURE || !b->image || b->x1 - b->x0 + 1 < 7 || b->y1 - b->y0 + 1 < 16) continue;
+        if (stroke_width(b, cs) <= 2) continue;
+        pixel_map* p = b->image;
+        const int before = changes;
+        for (int y = b->y0; y <= b->y1; y++)
+            for (int x = b->x0; x <= b->x1; x++) {
+                const bool dark = pixel_at(p, x, y) < cs;
+                if (!ring_fits(p, x, y, 1, cs, dark, 3, 4, true)) continue;
+                if (!ring_fits(p, x, y, 2, cs, dark, 2, 2, false)) continue;
+                const int grey = dark ? ((cs | 32) & ~7) : ((cs / 2) & ~7);
+                put_pixel_bits(p, x, y, 7, grey);
+                changes++;
+            }
+        if (changes > before) smoothed++;
+    }
+    if (verbose) diag(" ... %3d changes in %d of %d\n", changes, smoothed, boxes);
+    return 0;
+}
