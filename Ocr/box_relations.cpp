@@ -1,5 +1,6 @@
 // Geometry shared by the cleaning stages: averages, stroke width, touching and nesting
 // of frames, counting sub boxes, splitting a box in two.
+#include <algorithm>
 #include <cstdlib>
 
 #include "Ocr/clean.h"
@@ -57,18 +58,37 @@ static bool same_frame(const char_box* a, const char_box* b) {
     return a->x0 == b->x0 && a->x1 == b->x1 && a->y0 == b->y0 && a->y1 == b->y1;
 }
 
+box_order::box_order(ocr_list* boxes) {
+    items.reserve(boxes->n);
+    top_max.reserve(boxes->n);
+    for (list_node* node = boxes->start.next; node != &boxes->stop; node = node->next) {
+        char_box* b = (char_box*)node->data;
+        items.push_back(b);
+        top_max.push_back(top_max.empty() ? b->y0 : std::max(top_max.back(), b->y0));
+    }
+}
+
+void box_order::span_of(int top_min, int top_limit, size_t* begin, size_t* end) const {
+    *begin = std::lower_bound(top_max.begin(), top_max.end(), top_min) - top_max.begin();
+    *end = std::upper_bound(top_max.begin(), top_max.end(), top_limit) - top_max.begin();
+}
+
 int count_subboxes(ocr_job* job) {
     const bool verbose = job->options.verbose != 0;
     progress_counter* pc = progress_counter_new("count_subboxes", job->boxes.n);
     if (verbose) diag("# count subboxes\n# ...");
     int counted = 0, mini = 0, same = 0, done = 0;
-    // The list is in scan order (by top row), so the inner walk stops below the box.
-    for_each_data(&job->boxes, char_box, s) {
+    // Each box looks at the boxes from the list start up to the first one that starts below
+    // it; those starting above it can neither lie inside it nor share its frame.
+    const box_order order(&job->boxes);
+    for (char_box* s : order.items) {
         progress_step(done++, pc);
         s->num_subboxes = 0;
         if (s->x1 - s->x0 <= 1 || s->y1 - s->y0 <= 1) continue;
-        for_each_data(&job->boxes, char_box, o) {
-            if (o->y0 > s->y1) break;
+        size_t begin, end;
+        order.span_of(s->y0, s->y1, &begin, &end);
+        for (size_t i = begin; i < end; i++) {
+            const char_box* o = order.items[i];
             if (o == s) continue;
             if (same_frame(o, s)) {
                 same++;

@@ -2,6 +2,8 @@
 // output that bring the box list close to one box per character.
 #pragma once
 
+#include <vector>
+
 #include "Ocr/box.h"
 #include "Ocr/job.h"
 
@@ -23,6 +25,17 @@ int stroke_width(const char_box* b, int cs);
 bool boxes_touch(const char_box* a, const char_box* b);
 bool box_within(const char_box* a, const char_box* b);
 int count_subboxes(ocr_job* job);
+
+// The boxes in list order with the running maximum of their top rows: every box whose top
+// row lies in a range sits inside the index span that span_of gives, without a walk of the list.
+struct box_order {
+    std::vector<char_box*> items;
+    std::vector<int> top_max;
+    explicit box_order(ocr_list* boxes);
+    // Indexes [*begin, *end) that hold every box with y0 in [top_min, top_limit], and none
+    // after the first box (in list order) that starts below top_limit.
+    void span_of(int top_min, int top_limit, size_t* begin, size_t* end) const;
+};
 // Splits b into a left part ending at left_end_plus1 - 1 (a new box, inserted before b) and
 // a right part from right_start (b itself). Returns the new box, null when that failed.
 char_box* split_box(ocr_job* job, char_box* b, int left_end_plus1, int right_start);

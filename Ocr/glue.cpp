@@ -69,11 +69,17 @@ int glue_holes_inside_chars(ocr_job* job) {
     progress_counter* pc = progress_counter_new("glue_holes_inside_chars", job->boxes.n);
     if (verbose) diag("# glue holes to chars nC= %d\n# ...", job->numC);
     int holes = 0, same = 0, done = 0;
-    for_each_data(&job->boxes, char_box, p) {
+    // Holes and twins start within the glyph's rows; glued boxes leave empty slots.
+    box_order order(&job->boxes);
+    for (size_t at = 0; at < order.items.size(); at++) {
+        char_box* p = order.items[at];
         progress_step(done++, pc);
-        if (p->c == PICTURE || p->num_subboxes > 7) continue;
-        for_each_data(&job->boxes, char_box, h) {
-            if (h == p || h->c == PICTURE) continue;
+        if (!p || p->c == PICTURE || p->num_subboxes > 7) continue;
+        size_t begin, end;
+        order.span_of(p->y0, p->y1, &begin, &end);
+        for (size_t i = begin; i < end; i++) {
+            char_box* h = order.items[i];
+            if (!h || h == p || h->c == PICTURE) continue;
             const bool identical = same_frame(h, p);
             if (!identical && !(h->num_subboxes <= 1 && inside(h, p))) continue;
             if (detail)
@@ -85,6 +91,7 @@ int glue_holes_inside_chars(ocr_job* job) {
             else
                 holes++;
             glue(job, p, h);
+            order.items[i] = nullptr;
             job->numC--;
         }
     }
