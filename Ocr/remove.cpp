@@ -86,7 +86,8 @@ int remove_dust(ocr_job* job) {
     }
     if (o.dust_size != 0) {
         if (verbose) {
-            const long long pixels = (long long)p->width * p->height, c1 = histogram[1];
+            const long long pixels = p->width > 0 && p->height > 0 ? (long long)p->width * p->height : 1;
+            const long long c1 = histogram[1];
             diag("# remove dust of size %2d", o.dust_size);
             diag(" histo=%d,%d(?=%lld),%d(?=%lld),...\n# ...", histogram[1], histogram[2], c1 * c1 / pixels,
                  histogram[3], c1 * c1 * c1 / pixels / pixels);

@@ -368,6 +368,46 @@ TEST_F(Cleaning, SmoothingFlipsSpikesAndNotchesOfThickGlyphs) {
         << diag.text();
 }
 
+TEST_F(Cleaning, MeltedSerifsOfTwoStemsAreCutAndSplit) {
+    // Two stems whose top and bottom serifs ran together into one bar each.
+    Page page(80, 100);
+    page.fill_rect(20, 20, 25, 80);
+    page.fill_rect(40, 20, 45, 80);
+    page.fill_rect(14, 20, 51, 24);
+    page.fill_rect(14, 76, 51, 80);
+    scan(page);
+    ASSERT_EQ(boxes(), 2);  // the outline and the light inside
+    DiagCapture diag;
+    job()->options.verbose = 1;
+    const int numC = job()->numC;
+    remove_melted_serifs(job());
+    for (int y : {20, 27, 73, 80}) EXPECT_GE(grey(32, y), 128) << y;  // cut through both bars
+    EXPECT_LT(grey(31, 22), 128);
+    EXPECT_LT(grey(33, 78), 128);
+    EXPECT_EQ(job()->numC, numC + 1);
+    const char_box* left = box_at(20, 50);
+    const char_box* right = box_at(42, 50);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_NE(left, right);
+    EXPECT_EQ(left->x0, 14);
+    EXPECT_EQ(left->x1, 31);
+    EXPECT_EQ(right->x0, 32);
+    EXPECT_EQ(right->x1, 51);
+    EXPECT_NE(diag.text().find("   2 cluster corrected, 1 new boxes\n"), std::string::npos) << diag.text();
+
+    // A single stem with its serifs is left alone.
+    reset();
+    Page single(80, 100);
+    single.fill_rect(20, 20, 25, 80);
+    single.fill_rect(14, 20, 31, 24);
+    single.fill_rect(14, 76, 31, 80);
+    scan(single);
+    remove_melted_serifs(job());
+    EXPECT_EQ(boxes(), 1);
+    EXPECT_LT(grey(28, 22), 128);
+}
+
 int g_recognised = 0;
 // Names a part "o" when it is about as wide as one of the test rings.
 int ring_recognizer(char_box* part) {
