@@ -471,6 +471,20 @@ TEST_F(Cleaning, WholePipelinePrintsOneMarkerPerGlyphAndSingleSpaces) {
     std::string out, err;
     ASSERT_EQ(ocrtest::run_ocr("'" + p + "'", &out, &err), 0);
     EXPECT_EQ(out, "___ _____ _____ ___ _____ ____ ___ ____ ___\n");
+
+    // Salt and pepper noise: the automatic dust size takes the specks and leaves the glyphs.
+    for (int seed : {1, 2}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::string noisy =
+            ocrtest::render_text(dir.path().string(), "noisy", "the quick brown fox jumps over the lazy dog", f, 30,
+                                 "-seed " + std::to_string(seed) + " -attenuate 0.3 +noise Impulse");
+        ASSERT_FALSE(noisy.empty());
+        ASSERT_EQ(ocrtest::run_ocr("-v 1 '" + noisy + "'", &out, &err), 0);
+        EXPECT_EQ(out, "___ _____ _____ ___ _____ ____ ___ ____ ___\n");
+        EXPECT_NE(err.find("\n# auto dust size = "), std::string::npos);
+        ASSERT_EQ(ocrtest::run_ocr("-d 0 '" + noisy + "'", &out, &err), 0);
+        EXPECT_NE(out, "___ _____ _____ ___ _____ ____ ___ ____ ___\n");  // -d 0 keeps the specks
+    }
 }
 
 }  // namespace
