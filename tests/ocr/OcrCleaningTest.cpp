@@ -249,6 +249,38 @@ TEST_F(Cleaning, DotOfAnIIsGluedToItsStem) {
     for_each_data(&job()->boxes, char_box, b) EXPECT_GE(b->y1, b->m2);
 }
 
+TEST_F(Cleaning, UpperPieceTouchingItsLeftNeighbourAtTheCornerIsGlued) {
+    // The upper right arm of a "K" came apart: it touches the stem only at a corner.
+    Page page(100, 100);
+    page.fill_rect(20, 40, 20, 40);  // the arm's bottom-left pixel
+    page.fill_rect(19, 41, 19, 41);  // the stem's pixel diagonally below it
+    scan(page);
+    list_clear_all(&job()->boxes, box_free_datum);
+    job()->numC = 0;
+    const int m[4] = {25, 30, 60, 65};
+    add_box(10, 30, 19, 60, 1, m);
+    char_box* arm = add_box(20, 30, 25, 40, 1, m);
+    DiagCapture diag;
+    job()->options.verbose = 1;
+    glue_broken_chars(job());
+    EXPECT_EQ(boxes(), 1);
+    EXPECT_EQ(job()->numC, 1);
+    EXPECT_EQ(arm->x0, 10);
+    EXPECT_EQ(arm->y1, 60);
+    EXPECT_LT(grey(20, 41), 128);  // the join is drawn
+    EXPECT_NE(diag.text().find(" glued:   0 fragments (found   1),   1 rest, nC= 1\n"), std::string::npos)
+        << diag.text();
+
+    // Without ink at the corner nothing is glued.
+    reset();
+    Page apart(100, 100);
+    scan(apart);
+    add_box(10, 30, 19, 60, 1, m);
+    add_box(20, 30, 25, 40, 1, m);
+    glue_broken_chars(job());
+    EXPECT_EQ(boxes(), 2);
+}
+
 TEST_F(Cleaning, LoneSpeckGoesAndADotNearItsStemStays) {
     Page page(200, 200);
     page.fill_rect(50, 100, 55, 130);    // a stem
