@@ -281,6 +281,29 @@ TEST_F(Cleaning, UpperPieceTouchingItsLeftNeighbourAtTheCornerIsGlued) {
     EXPECT_EQ(boxes(), 2);
 }
 
+TEST_F(Cleaning, LeftStemBrokenOffAnNIsGluedBack) {
+    Page page(80, 90);
+    page.fill_rect(20, 30, 35, 33);  // the arch
+    page.fill_rect(20, 30, 22, 36);  // its left end
+    page.fill_rect(31, 30, 35, 60);  // the right stem
+    page.fill_rect(16, 38, 19, 60);  // the left stem, broken off below the arch
+    scan(page);
+    ASSERT_EQ(boxes(), 2);
+    const int m[4] = {20, 30, 60, 70};
+    for_each_data(&job()->boxes, char_box, b) {
+        b->line = 1;
+        b->m1 = m[0], b->m2 = m[1], b->m3 = m[2], b->m4 = m[3];
+    }
+    const int numC = job()->numC;
+    glue_broken_chars(job());
+    ASSERT_EQ(boxes(), 1);
+    EXPECT_EQ(job()->numC, numC - 1);
+    const char_box* n = (const char_box*)job()->boxes.start.next->data;
+    EXPECT_EQ(n->x0, 16);
+    EXPECT_EQ(n->x1, 35);
+    EXPECT_LT(grey(19, 30), 128);  // joined at the top of the arch
+}
+
 TEST_F(Cleaning, LoneSpeckGoesAndADotNearItsStemStays) {
     Page page(200, 200);
     page.fill_rect(50, 100, 55, 130);    // a stem
