@@ -270,55 +270,71 @@ struct ClipRect {
     bool empty() const { return left >= right || top >= bottom; }
 };
 
-// The screen as it is being composed: one index per pixel, or blue-green-red-alpha; top-down.
+// The screen as it is being composed, held in a kit image so no second copy of it is needed:
+// 8-bit indices, or blue-green-red with the alpha plane. Rows are counted from the top here.
 class GifCanvas {
 public:
     bool allocate(int width, int height, const ComposeMode& mode) {
-        width_ = width;
-        height_ = height;
-        pixelBytes_ = mode.indexed ? 1 : 4;
-        const uint64_t total = uint64_t(width) * uint64_t(height) * pixelBytes_;
-        if (total > kMaxImageBytes) return false;
-        try {
-            pixels_.assign(size_t(total), mode.indexed ? mode.fill : 0);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
+        if (!image_.create(uint32_t(width), uint32_t(height), mode.indexed ? 8 : 24, kTypeGif)) return false;
+        pixelBytes_ = mode.indexed ? 1 : 3;
         clearValue_ = mode.indexed ? mode.fill : 0;
+        if (mode.indexed) {
+            for (uint32_t i = 0; i < 256; ++i) image_.setPaletteColor(i, i < mode.palette.size() ? mode.palette[i] : Rgb{});
+            image_.setTransIndex(mode.transIndex);
+            std::memset(image_.bits(), clearValue_, image_.imageSize());
+        } else {
+            if (!image_.alphaCreate()) return image_.fail("Image::Create can't allocate memory");
+            std::memset(image_.alphaPlane(), 0, size_t(width) * size_t(height));  // nothing drawn yet
+        }
         return true;
     }
-    int width() const { return width_; }
-    int height() const { return height_; }
+    Image& image() { return image_; }
+    int width() const { return int(image_.width()); }
+    int height() const { return int(image_.height()); }
     size_t pixelBytes() const { return pixelBytes_; }
-    uint8_t* row(int y) { return pixels_.data() + size_t(y) * size_t(width_) * pixelBytes_; }
-    const uint8_t* row(int y) const { return pixels_.data() + size_t(y) * size_t(width_) * pixelBytes_; }
+    uint8_t* row(int y) { return image_.row(image_.height() - 1 - uint32_t(y)); }
+    uint8_t* alphaRow(int y) {
+        uint8_t* alpha = image_.alphaPlane();
+        return alpha ? alpha + size_t(image_.height() - 1 - uint32_t(y)) * image_.width() : nullptr;
+    }
 
     ClipRect clip(const GifBlock& b) const {
-        return ClipRect{std::min(b.left, width_), std::min(b.top, height_), std::min(b.left + b.width, width_),
-                        std::min(b.top + b.height, height_)};
+        return ClipRect{std::min(b.left, width()), std::min(b.top, height()), std::min(b.left + b.width, width()),
+                        std::min(b.top + b.height, height())};
     }
     void clear(const ClipRect& r) {
-        for (int y = r.top; y < r.bottom; ++y)
-            std::memset(row(y) + size_t(r.left) * pixelBytes_, clearValue_, size_t(r.right - r.left) * pixelBytes_);
+        const size_t span = size_t(r.right - r.left);
+        for (int y = r.top; y < r.bottom; ++y) {
+            std::memset(row(y) + size_t(r.left) * pixelBytes_, clearValue_, span * pixelBytes_);
+            if (uint8_t* a = alphaRow(y)) std::memset(a + r.left, 0, span);
+        }
     }
-    void save(const ClipRect& r, std::vector<uint8_t>& out) const {
-        const size_t span = size_t(r.right - r.left) * pixelBytes_;
-        out.resize(span * size_t(std::max(0, r.bottom - r.top)));
-        for (int y = r.top; y < r.bottom; ++y)
-            std::memcpy(out.data() + size_t(y - r.top) * span, row(y) + size_t(r.left) * pixelBytes_, span);
+    void save(const ClipRect& r, std::vector<uint8_t>& out) {
+        const size_t span = size_t(r.right - r.left), rowBytes = span * (pixelBytes_ + (alphaRow(0) ? 1 : 0));
+        out.resize(rowBytes * size_t(std::max(0, r.bottom - r.top)));
+        uint8_t* dst = out.data();
+        for (int y = r.top; y < r.bottom; ++y) {
+            dst = std::copy_n(row(y) + size_t(r.left) * pixelBytes_, span * pixelBytes_, dst);
+            if (const uint8_t* a = alphaRow(y)) dst = std::copy_n(a + r.left, span, dst);
+        }
     }
     void restore(const ClipRect& r, const std::vector<uint8_t>& saved) {
-        const size_t span = size_t(r.right - r.left) * pixelBytes_;
-        for (int y = r.top; y < r.bottom; ++y)
-            std::memcpy(row(y) + size_t(r.left) * pixelBytes_, saved.data() + size_t(y - r.top) * span, span);
+        const size_t span = size_t(r.right - r.left);
+        const uint8_t* src = saved.data();
+        for (int y = r.top; y < r.bottom; ++y) {
+            std::memcpy(row(y) + size_t(r.left) * pixelBytes_, src, span * pixelBytes_);
+            src += span * pixelBytes_;
+            if (uint8_t* a = alphaRow(y)) {
+                std::memcpy(a + r.left, src, span);
+                src += span;
+            }
+        }
     }
 
 private:
-    int width_ = 0;
-    int height_ = 0;
+    Image image_;
     size_t pixelBytes_ = 1;
     uint8_t clearValue_ = 0;
-    std::vector<uint8_t> pixels_;
 };
 
 // Rows of a block in the order they are stored, interlaced or not.
@@ -363,7 +379,7 @@ public:
         : gif_(gif), in_(in), layout_(layout), mode_(mode), image_(image) {}
 
     bool allocate() { return canvas_.allocate(layout_.width, layout_.height, mode_); }
-    const GifCanvas& canvas() const { return canvas_; }
+    GifCanvas& canvas() { return canvas_; }
     bool cancelled() const { return cancelled_; }
 
     BlockOutcome draw(const GifBlock& block) {
@@ -397,10 +413,10 @@ private:
         if (rect.empty() || block.width <= 0) return outcome;
         const int toRead = RowOrder::rowsToRead(block.height, block.interlaced, rect.bottom - block.top);
         std::vector<GifPixelType> line(size_t(block.width));
-        uint8_t colours[256][4] = {};  // blue, green, red, alpha; black beyond the table
+        uint8_t colours[256][3] = {};  // blue, green, red; black beyond the table
         for (int i = 0; i < 256; ++i) {
             const Rgb c = size_t(i) < block.colours.size() ? block.colours[size_t(i)] : Rgb{};
-            colours[i][0] = c.blue, colours[i][1] = c.green, colours[i][2] = c.red, colours[i][3] = 255;
+            colours[i][0] = c.blue, colours[i][1] = c.green, colours[i][2] = c.red;
         }
         const int skip = mode_.indexed ? mode_.transIndex : block.transIndex;
         const size_t from = size_t(rect.left - block.left);
@@ -429,8 +445,12 @@ private:
                         if (src[x] != skip) dst[x] = src[x];
                 }
             } else {
-                for (size_t x = 0; x < span; ++x, dst += 4)
-                    if (src[x] != skip) std::memcpy(dst, colours[src[x]], 4);
+                uint8_t* alpha = canvas_.alphaRow(y) + rect.left;
+                for (size_t x = 0; x < span; ++x, dst += 3)
+                    if (src[x] != skip) {
+                        std::memcpy(dst, colours[src[x]], 3);
+                        alpha[x] = 255;
+                    }
             }
         }
         return outcome;
@@ -448,51 +468,38 @@ private:
     bool cancelled_ = false;
 };
 
-// The composed screen as a kit image carrying the frame's own fields.
-bool canvasToImage(const GifCanvas& canvas, const ComposeMode& mode, const GifBlock& last, Image& out) {
-    const int width = canvas.width(), height = canvas.height();
-    if (!out.create(uint32_t(width), uint32_t(height), mode.indexed ? mode.bpp : 24, kTypeGif)) return false;
-    if (mode.indexed) {
-        const uint32_t n = out.numColors();
-        for (uint32_t i = 0; i < n; ++i) out.setPaletteColor(i, i < mode.palette.size() ? mode.palette[i] : Rgb{});
+// The composed screen as a frame of the file: 1 or 4 bits where the table is that small,
+// without the alpha plane when nothing is transparent. `take` hands over the canvas itself.
+bool frameFromCanvas(GifCanvas& canvas, const ComposeMode& mode, const GifBlock& last, bool take, Image& out) {
+    Image& screen = canvas.image();
+    if (!mode.indexed || mode.bpp == 8) {
+        if (take) {
+            out = std::move(screen);
+        } else {
+            out = screen;
+            if (!out.isValid()) return out.fail("Image::Create can't allocate memory");
+        }
+        const uint8_t* alpha = out.alphaPlane();
+        if (alpha && std::all_of(alpha, alpha + size_t(out.width()) * out.height(), [](uint8_t a) { return a == 255; }))
+            out.alphaDelete();
+    } else {
+        const uint32_t width = screen.width(), height = screen.height();
+        if (!out.create(width, height, mode.bpp, kTypeGif)) return false;
+        out.setPalette(screen.palette(), out.numColors());
+        out.setTransIndex(mode.transIndex);
         // Indices beyond a 1- or 4-bit table come only from damaged data; they show entry 0.
-        const uint8_t limit = uint8_t(n - 1);
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* src = canvas.row(y);
-            uint8_t* dst = out.row(uint32_t(height - 1 - y));
-            if (mode.bpp == 8) {
-                std::memcpy(dst, src, size_t(width));
-            } else if (mode.bpp == 4) {
-                for (int x = 0; x < width; ++x) {
+        const uint8_t limit = uint8_t(out.numColors() - 1);
+        for (uint32_t y = 0; y < height; ++y) {
+            const uint8_t* src = screen.row(y);
+            uint8_t* dst = out.row(y);
+            if (mode.bpp == 4) {
+                for (uint32_t x = 0; x < width; ++x) {
                     const uint8_t v = src[x] > limit ? 0 : src[x];
                     dst[x >> 1] |= uint8_t((x & 1) ? v : v << 4);
                 }
             } else {
-                for (int x = 0; x < width; ++x)
+                for (uint32_t x = 0; x < width; ++x)
                     if (src[x] == 1) dst[x >> 3] |= uint8_t(0x80 >> (x & 7));
-            }
-        }
-        out.setTransIndex(mode.transIndex);
-    } else {
-        bool transparent = false;
-        for (int y = 0; y < height && !transparent; ++y) {
-            const uint8_t* src = canvas.row(y);
-            for (int x = 0; x < width; ++x)
-                if (src[x * 4 + 3] != 255) {
-                    transparent = true;
-                    break;
-                }
-        }
-        if (transparent && !out.alphaCreate()) return out.fail("Image::Create can't allocate memory");
-        uint8_t* alpha = out.alphaPlane();
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* src = canvas.row(y);
-            const uint32_t kitRow = uint32_t(height - 1 - y);
-            uint8_t* dst = out.row(kitRow);
-            uint8_t* a = alpha ? alpha + size_t(kitRow) * size_t(width) : nullptr;
-            for (int x = 0; x < width; ++x, src += 4, dst += 3) {
-                dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
-                if (a) a[x] = src[3];
             }
         }
     }
@@ -527,9 +534,7 @@ bool decodeGif(const uint8_t* data, size_t size, Image& image) {
     const ComposeMode mode = chooseMode(layout);
 
     FrameComposer composer(gif.get(), in, layout, mode, image);
-    if (layout.width <= 0 || layout.height <= 0)
-        return image.fail("Image::Create : width and height must be greater than zero");
-    if (!composer.allocate()) return image.fail("Image::Create can't allocate memory");
+    if (!composer.allocate()) return image.fail(composer.canvas().image().lastError());
 
     const int32_t lastFrame = keepAll ? numFrames - 1 : target;
     const size_t blocksToDraw = layout.frames[size_t(lastFrame)].second + 1;
@@ -540,19 +545,17 @@ bool decodeGif(const uint8_t* data, size_t size, Image& image) {
     const char* firstFailure = nullptr;
     for (int32_t f = 0; f <= lastFrame; ++f) {
         const auto [first, last] = layout.frames[size_t(f)];
-        bool truncated = false;
         for (size_t b = first; b <= last; ++b) {
             const BlockOutcome outcome = composer.draw(layout.blocks[b]);
             if (composer.cancelled() || image.escaped()) return image.fail("GIF: cancelled");
             if (f <= target) rowsBeforeShown += outcome.rows;
             if (outcome.damaged && !firstFailure) firstFailure = outcome.truncated ? kTruncated : kDamaged;
-            truncated = truncated || outcome.truncated;
             image.progress().store(int32_t(100 * (b + 1) / blocksToDraw), std::memory_order_relaxed);
         }
         // A frame whose decoding never produced a row has nothing to show.
         if (f == target && firstFailure && rowsBeforeShown == 0) return image.fail(firstFailure);
         auto frame = std::make_unique<Image>();
-        if (!canvasToImage(composer.canvas(), mode, layout.blocks[last], *frame))
+        if (!frameFromCanvas(composer.canvas(), mode, layout.blocks[last], f == lastFrame, *frame))
             return image.fail(frame->lastError());
         if (f == target) {
             shown = keepAll ? Image(*frame) : std::move(*frame);
@@ -565,7 +568,6 @@ bool decodeGif(const uint8_t* data, size_t size, Image& image) {
             frame->info().numFrames = numFrames;
             kept.push_back(std::move(frame));
         }
-        if (truncated) break;  // the walk ended in this block, so no later frame exists
     }
     if (!shown.isValid()) return image.fail(firstFailure ? firstFailure : kTruncated);
     const ImageInfo shownInfo = shown.info();

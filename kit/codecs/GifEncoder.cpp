@@ -378,6 +378,11 @@ bool putBlock(GifFileType* gif, const OutBlock& b, const std::vector<Rgb>& globa
     }
     ColourMap local;
     if (b.table != global && !(local = makeColourMap(b.table))) return false;
+    if (!local && gif->Image.ColorMap) {
+        // giflib 5.2 forgets (and leaks) the previous block's local table when given none.
+        GifFreeMapObject(gif->Image.ColorMap);
+        gif->Image.ColorMap = nullptr;
+    }
     if (EGifPutImageDesc(gif, b.left, b.top, b.width, b.height, false, local.get()) == GIF_ERROR) return false;
     if (literal) return LiteralCodeWriter(gif).write(b.indices, std::max(2, bitsOf(b.table.size())));
     std::vector<GifPixelType> line(size_t(b.width));
