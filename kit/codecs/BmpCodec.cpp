@@ -255,14 +255,7 @@ public:
         const bool ok = (l.compression == kRle8 || l.compression == kRle4) ? decodeRle(pixels, available, l, image)
                                                                            : decodeRows(pixels, available, l, image);
         if (!ok) return false;
-        image.info().numFrames = 1;
-        image.info().frame = 0;
-        image.progress() = 100;
-        if (image.keepAllFrames()) {
-            image.frames().clear();
-            image.frames().push_back(std::make_unique<Image>(image));
-        }
-        return true;
+        return finishSingleFrame(image);
     }
 
     bool encode(Image& image, ByteSink& out) const override;

@@ -66,6 +66,20 @@ public:
     virtual bool encode(Image& image, ByteSink& out) const = 0;
 };
 
+// Ends the decode of a single-image file: one frame, the first, progress at 100, and the
+// frames table holding a copy when every frame is to be kept.
+inline bool finishSingleFrame(Image& image) {
+    image.info().numFrames = 1;
+    image.info().frame = 0;
+    image.progress() = 100;
+    if (!image.keepAllFrames()) return true;
+    auto copy = std::make_unique<Image>(image);
+    if (!copy->isValid()) return image.fail("Image::Create can't allocate memory");
+    image.frames().clear();
+    image.frames().push_back(std::move(copy));
+    return true;
+}
+
 // The codec of a file type, or null.
 const Codec* findCodec(uint32_t type);
 // Every codec, in the order content detection tries them.

@@ -443,15 +443,7 @@ public:
             if (!runDecode(d, data, size, image, scratch, density)) return false;
         }
         applyResolution(density, data, size, image);
-        image.info().numFrames = 1;
-        image.info().frame = 0;
-        image.progress() = 100;
-        if (image.keepAllFrames()) {
-            auto copy = std::make_unique<Image>(image);
-            if (!copy->isValid()) return image.fail("Image::Create can't allocate memory");
-            image.frames().push_back(std::move(copy));
-        }
-        return true;
+        return finishSingleFrame(image);
     }
 
     bool encode(Image& image, ByteSink& out) const override {

@@ -608,15 +608,7 @@ public:
         ReadPlan plan;
         std::unique_ptr<uint8_t[]> scratch;
         if (!runRead(handle, error, input, image, plan, scratch)) return false;
-        image.info().numFrames = 1;
-        image.info().frame = 0;
-        image.progress() = 100;
-        if (image.keepAllFrames()) {
-            auto copy = std::make_unique<Image>(image);
-            if (!copy->isValid()) return image.fail("Image::Create can't allocate memory");
-            image.frames().push_back(std::move(copy));
-        }
-        return true;
+        return finishSingleFrame(image);
     }
 
     bool encode(Image& image, ByteSink& out) const override {

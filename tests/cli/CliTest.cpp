@@ -169,7 +169,7 @@ TEST(Cli, RunAppliesOperationsInOrderThenSaves) {
     kit::Image original = testutil::makeColourImage(21, 13);
     ASSERT_TRUE(original.save(dir.file("in.png"), kit::kTypePng));
     const Result same = cli(dir, "run " + quote(dir.file("in.png")) + " " + quote(dir.file("same.bmp")) +
-                                     " mirror rotate-left rotate-left flip rotate-right rotate-right");
+                                     " mirror rotate-left rotate-left flip rotate-right rotate-left");
     ASSERT_EQ(same.status, 0) << same.err;
     kit::Image back;
     ASSERT_TRUE(back.load(dir.file("same.bmp")));
