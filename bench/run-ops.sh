@@ -40,7 +40,7 @@ row() {  # title, ravlo ops, ImageMagick options, vips command (with IN and OUT)
 
 row "copy (read and write only)" "" "" "vips copy IN OUT"
 row "rotate 12.345 degrees, bilinear" "rotate=12.345,1,2,1" "-interpolate bilinear -distort SRT 12.345" \
-  "vips rotate IN OUT -12.345 --interpolate bilinear"  # vips turns clockwise
+  "vips rotate IN OUT --interpolate bilinear -- -12.345"  # vips turns clockwise
 row "resample to 50%, bicubic" "resample=3000,2000,3" "-filter Catrom -resize 50%" \
   "vips resize IN OUT 0.5 --kernel cubic"
 row "resample to 200%, bicubic" "resample=12000,8000,3" "-filter Catrom -resize 200%" \
