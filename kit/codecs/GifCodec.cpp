@@ -319,6 +319,7 @@ public:
         }
     }
     void restore(const ClipRect& r, const std::vector<uint8_t>& saved) {
+        if (r.right <= r.left || r.bottom <= r.top) return;  // nothing was saved for an empty area
         const size_t span = size_t(r.right - r.left);
         const uint8_t* src = saved.data();
         for (int y = r.top; y < r.bottom; ++y) {
