@@ -1,6 +1,7 @@
 // The page pipeline: from the grey page to the finished text lines, stage by stage.
 #include <cstdlib>
 
+#include "Ocr/barcode.h"
 #include "Ocr/box.h"
 #include "Ocr/clean.h"
 #include "Ocr/detect.h"
@@ -74,7 +75,7 @@ int pgm2asc_main(ocr_job* job) {
     remove_dust(job);
     smooth_big_chars(job);
     progress_step(12, pc);
-    // Barcode detection comes here.
+    detect_barcode(job);
     find_pictures(job);
     remove_pictures(job);
     glue_holes_inside_chars(job);
