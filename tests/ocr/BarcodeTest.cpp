@@ -10,6 +10,7 @@
 #include "Ocr/barcode.h"
 #include "Ocr/box.h"
 #include "OcrTestSupport.h"
+#include "tests/TestUtil.h"
 
 using ocrtest::JobFixture;
 using ocrtest::Page;
@@ -317,6 +318,21 @@ TEST_F(Barcodes, VerboseStageTellsWhatItFoundEvenWhenCrossingsDiffer) {
     EXPECT_NE(log.find("\n# ... decoded as: <barcode type="), std::string::npos) << log;
     EXPECT_NE(log.find("\n# ... removed boxes: "), std::string::npos) << log;
     EXPECT_NE(log.find("\n# ... boxes "), std::string::npos) << log;
+}
+
+// The whole engine: the element stands in the recognised text in place of the bars.
+TEST(BarcodeEngine, ElementIsWrittenInTheXmlText) {
+    testutil::TempDir dir;
+    const Page page = draw(code128(set_b("Ravlo")), 3);
+    const std::string path = dir.file("code128.pgm");
+    std::string pgm = "P5\n" + std::to_string(page.width()) + " " + std::to_string(page.height()) + "\n255\n";
+    pgm.append(page.pixels.begin(), page.pixels.end());
+    ocrtest::write_bytes(path, pgm);
+    std::string out, err;
+    ASSERT_EQ(ocrtest::run_ocr("-f XML '" + path + "'", &out, &err), 0) << err;
+    EXPECT_NE(out.find("weights=\"99\" />\n<barcode type=\"128\" chars=\"5\" code=\"Ravlo\" crc=\"0\" error=\"0.000\" />\n"),
+              std::string::npos)
+        << out;
 }
 
 // Decoders on width arrays: edges that pages do not reach easily.
