@@ -185,7 +185,7 @@ char* decode_code128(const int* w, int n) {
                 else if (value == 101) set = 'A';
             } else if (current == 'A') {
                 if (value < 64) text[len++] = (char)(value + 32);
-                else if (value < 96) text[len++] = '^', text[len++] = (char)(value - 64 + 64);
+                else if (value < 96) text[len++] = '^', text[len++] = (char)value;  // control value-64 as ^ + (code+64)
                 else if (value == 98) shifted = 'B';
                 else if (value == 99) set = 'C';
                 else if (value == 100) set = 'B';
@@ -279,7 +279,7 @@ char* decode_ean_addon(const int* w, int n) {
     if (corrected_widths(w, n, e, e, &c) < 0) return nullptr;
     const double module = (double)total / (9 * count + 2);
     char* result = nullptr;
-    bool ok = square(c[0] / module - 1) <= 0.4 && square(c[1] / module - 1) <= 0.4 &&
+    bool ok = module > 0 && square(c[0] / module - 1) <= 0.4 && square(c[1] / module - 1) <= 0.4 &&
               square(c[2] / 2.0 / module - 1) <= 0.4;
     double error = 0;
     for (int k = 1; ok && k < count; k++) {

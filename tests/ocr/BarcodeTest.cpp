@@ -340,6 +340,10 @@ TEST(BarcodeDecoders, EdgesOfTheWidthArrays) {
     // Interleaved 2 of 5 without a single digit pair gives no result (no division by zero).
     const int start_stop[8] = {2, 2, 2, 2, 6, 2, 2, 0};
     EXPECT_EQ(decode_interleaved25(start_stop, 4), nullptr);
+    // Rows measured as empty (no width left) give no result and divide by nothing.
+    const int empty[32] = {};
+    EXPECT_EQ(decode_ean_addon(empty, 7), nullptr);
+    EXPECT_EQ(decode_interleaved25(empty, 9), nullptr);
     // Codabar with equal bars gives no result.
     const int equal[8] = {2, 2, 2, 2, 2, 2, 2, 0};
     EXPECT_EQ(decode_codabar(equal, 4), nullptr);
