@@ -156,15 +156,16 @@ Modules codabar(const std::string& text) {
 
 constexpr int kBarTop = 20, kBarHeight = 160;
 
-// Draws the elements (modules × module pixels) as bars on a white page with quiet zones.
-Page draw(const Modules& m, int module, int scale_divisor = 1) {
+// Draws the elements (modules × module pixels) as bars on a white page with quiet zones;
+// gain widens every bar by that many pixels to the right, into the next space.
+Page draw(const Modules& m, int module, int scale_divisor = 1, int gain = 0) {
     int total = 0;
     for (int w : m) total += w * module / scale_divisor;
     Page page(total + 40 * module, kBarTop * 2 + kBarHeight);
     int x = 20 * module;
     for (size_t i = 0; i < m.size(); i++) {
         const int w = m[i] * module / scale_divisor;
-        if (i % 2 == 0) page.fill_rect(x, kBarTop, x + w - 1, kBarTop + kBarHeight - 1);
+        if (i % 2 == 0) page.fill_rect(x, kBarTop, x + w - 1 + gain, kBarTop + kBarHeight - 1);
         x += w;
     }
     return page;
@@ -240,6 +241,22 @@ TEST_F(Barcodes, CleanSymbolsDecodeAtModuleWidthsTwoToFour) {
             expect_element(read(c.modules, module, c.divisor), c.element,
                            c.name + " at module " + std::to_string(module));
         }
+}
+
+TEST_F(Barcodes, PrintGainIsCorrected) {
+    // Bars one pixel wider and spaces one narrower than drawn at 3 and 4 pixels a module.
+    for (int module = 3; module <= 4; module++) {
+        const std::string where = "module " + std::to_string(module);
+        auto gained = [&](const Modules& m) {
+            const std::vector<std::string> t = detect(draw(m, module, 1, 1));
+            return t.empty() ? std::string() : t[0];
+        };
+        expect_element(gained(code128(set_b("Gain 1"))), "<barcode type=\"128\" chars=\"6\" code=\"Gain 1\" crc=\"0\"", where);
+        expect_element(gained(ean("4006381333931")), "<barcode type=\"UPC\" chars=\"13\" code=\"4006381333931\" crc=\"0\"",
+                       where);
+        expect_element(gained(code39("*AB1M*")), "<barcode type=\"39\" chars=\"6\" code=\"*AB1M*\" crc=\"M\"", where);
+        expect_element(gained(codabar("a40156b")), "<barcode type=\"codabar\" chars=\"7\" code=\"a40156b\" crc=\"?\"", where);
+    }
 }
 
 TEST_F(Barcodes, DamagedSymbolsAreNotReadAsGood) {
