@@ -1,4 +1,5 @@
 #include "kit/Image.h"
+#include "kit/PackedIndex.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -217,6 +218,16 @@ bool Image::isGrey() const {
                        [](const Rgb& c) { return c.red == c.green && c.green == c.blue; });
 }
 
+bool Image::hasGreyRamp() const {
+    const uint32_t n = numColors();
+    if (n < 2) return false;
+    for (uint32_t i = 0; i < n; ++i) {
+        const auto v = static_cast<uint8_t>(i * 255 / (n - 1));
+        if (palette_[i].red != v || palette_[i].green != v || palette_[i].blue != v) return false;
+    }
+    return true;
+}
+
 uint8_t Image::nearestIndex(Rgb color) {
     if (palette_.empty()) return 0;
     color.reserved = 0;
@@ -242,30 +253,12 @@ uint8_t Image::nearestIndex(Rgb color) {
 
 uint8_t Image::pixelIndex(int32_t x, int32_t y) const {
     if (!pixels_ || !isInside(x, y) || bpp() > 8) return 0;
-    const uint8_t* r = row(static_cast<uint32_t>(y));
-    switch (bpp()) {
-        case 8: return r[x];
-        case 4: return (r[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0f;
-        default: return (r[x >> 3] >> (7 - (x & 7))) & 1;
-    }
+    return indexAt(row(static_cast<uint32_t>(y)), bpp(), uint32_t(x));
 }
 
 void Image::setPixelIndex(int32_t x, int32_t y, uint8_t index) {
     if (!pixels_ || !isInside(x, y) || bpp() > 8) return;
-    uint8_t* r = row(static_cast<uint32_t>(y));
-    switch (bpp()) {
-        case 8: r[x] = index; break;
-        case 4: {
-            const int shift = (x & 1) ? 0 : 4;
-            r[x >> 1] = static_cast<uint8_t>((r[x >> 1] & ~(0x0f << shift)) | ((index & 0x0f) << shift));
-            break;
-        }
-        default: {
-            const int bit = 7 - (x & 7);
-            r[x >> 3] = static_cast<uint8_t>((r[x >> 3] & ~(1 << bit)) | ((index & 1) << bit));
-            break;
-        }
-    }
+    setIndexAt(row(static_cast<uint32_t>(y)), bpp(), uint32_t(x), index);
 }
 
 Rgb Image::pixelColor(int32_t x, int32_t y, bool withAlpha) const {

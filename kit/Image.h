@@ -71,6 +71,7 @@ public:
     void setPalette(const Rgb* colors, uint32_t count);
     void setGreyPalette();
     bool isGrey() const;  // indexed with a palette whose entries are all grey
+    bool hasGreyRamp() const;  // the palette is the even ramp setGreyPalette makes
     // Index of the closest palette entry (the last lookup is remembered in the record).
     uint8_t nearestIndex(Rgb color);
 

@@ -1,5 +1,7 @@
 #include "document/core/OctreeQuantizer.h"
 
+#include "kit/PackedIndex.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -122,9 +124,7 @@ bool OctreeQuantizer::scanRows(const uint8_t* pixels, uint32_t width, uint32_t h
         for (uint32_t x = 0; x < width; ++x) {
             switch (bpp) {
                 case 24: addColor(row[3 * x + 2], row[3 * x + 1], row[3 * x], 0); break;
-                case 8: addIndexed(row[x]); break;
-                case 4: addIndexed((x & 1) ? row[x >> 1] & 0x0f : row[x >> 1] >> 4); break;
-                default: addIndexed((row[x >> 3] >> (7 - (x & 7))) & 1); break;
+                default: addIndexed(kit::indexAt(row, bpp, x)); break;
             }
             while (leafCount_ > maxLeaves_) reduce();
         }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/PackedIndex.h"
 #include "kit/codecs/Formats.h"
 
 namespace kit {
@@ -477,14 +478,7 @@ bool BmpCodec::encode(Image& image, ByteSink& out) const {
             if (bpp == 24) {
                 d[0] = s[3 * x], d[1] = s[3 * x + 1], d[2] = s[3 * x + 2];
             } else {
-                uint8_t index;
-                if (bpp == 8)
-                    index = s[x];
-                else if (bpp == 4)
-                    index = (s[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0f;
-                else
-                    index = (s[x >> 3] >> (7 - (x & 7))) & 1;
-                const Rgb c = palette[index];
+                const Rgb c = palette[indexAt(s, bpp, x)];
                 d[0] = c.blue, d[1] = c.green, d[2] = c.red;
             }
             d[3] = a[x];

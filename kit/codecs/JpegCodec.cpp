@@ -15,6 +15,7 @@
 #include <new>
 
 #include "kit/Exif.h"
+#include "kit/PackedIndex.h"
 #include "kit/codecs/Formats.h"
 
 namespace kit {
@@ -316,24 +317,6 @@ void termDestination(j_compress_ptr cinfo) {
         failWith(reinterpret_cast<j_common_ptr>(cinfo), "write error");
 }
 
-bool hasGreyRamp(const Image& image) {
-    const uint32_t n = image.numColors();
-    if (n != 256) return false;
-    for (uint32_t i = 0; i < n; ++i) {
-        const Rgb c = image.paletteColor(i);
-        if (c.red != i || c.green != i || c.blue != i) return false;
-    }
-    return true;
-}
-
-uint8_t indexAt(const uint8_t* row, uint32_t x, uint32_t bpp) {
-    switch (bpp) {
-        case 8: return row[x];
-        case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0f;
-        default: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    }
-}
-
 // How the image's rows reach the library.
 enum class Feed {
     Direct,        // 24-bit or 8-bit grey ramp rows as they are
@@ -346,10 +329,10 @@ void feedRow(const Image& image, Feed feed, uint32_t kitRow, uint8_t* out) {
     const Rgb* palette = image.palette();
     const uint32_t width = image.width(), bpp = image.bpp();
     if (feed == Feed::GreyPalette) {
-        for (uint32_t x = 0; x < width; ++x) out[x] = palette[indexAt(row, x, bpp)].green;
+        for (uint32_t x = 0; x < width; ++x) out[x] = palette[indexAt(row, bpp, x)].green;
     } else {
         for (uint32_t x = 0; x < width; ++x, out += 3) {
-            const Rgb c = palette[indexAt(row, x, bpp)];
+            const Rgb c = palette[indexAt(row, bpp, x)];
             out[0] = c.blue;
             out[1] = c.green;
             out[2] = c.red;
@@ -452,7 +435,7 @@ public:
         if (image.bpp() <= 8) {
             if (!image.isGrey())
                 feed = Feed::ColourPalette;
-            else if (image.bpp() != 8 || !hasGreyRamp(image))
+            else if (image.bpp() != 8 || !image.hasGreyRamp())
                 feed = Feed::GreyPalette;
         }
         std::unique_ptr<uint8_t[]> scratch;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "kit/PackedIndex.h"
 #include "kit/codecs/Formats.h"
 
 namespace kit {
@@ -378,26 +379,6 @@ struct WritePlan {
     size_t scratchBytes = 0;
 };
 
-// The palette is exactly the ramp Image::setGreyPalette makes, so indices are grey samples.
-bool hasGreyRamp(const Image& image) {
-    const uint32_t n = image.numColors();
-    if (n < 2) return false;
-    for (uint32_t i = 0; i < n; ++i) {
-        const Rgb c = image.paletteColor(i);
-        const auto v = uint8_t(i * 255 / (n - 1));
-        if (c.red != v || c.green != v || c.blue != v) return false;
-    }
-    return true;
-}
-
-uint8_t indexAt(const uint8_t* row, uint32_t x, uint32_t bpp) {
-    switch (bpp) {
-        case 8: return row[x];
-        case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0f;
-        default: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    }
-}
-
 // Alpha of each palette entry when every pixel of an entry has the same alpha; false otherwise.
 bool alphaPerEntry(const Image& image, png_byte (&alphaOf)[256]) {
     bool seen[256] = {};
@@ -406,7 +387,7 @@ bool alphaPerEntry(const Image& image, png_byte (&alphaOf)[256]) {
         const uint8_t* row = image.row(y);
         const uint8_t* alpha = image.alphaPlane() + size_t(y) * w;
         for (uint32_t x = 0; x < w; ++x) {
-            const uint8_t index = indexAt(row, x, bpp);
+            const uint8_t index = indexAt(row, bpp, x);
             if (!seen[index]) {
                 seen[index] = true;
                 alphaOf[index] = alpha[x];
@@ -437,14 +418,14 @@ void planWrite(const Image& image, WritePlan& plan) {
                 plan.hasTransValue = true;
             }
         }
-    } else if (hasGreyRamp(image) && !image.hasAlpha()) {
+    } else if (image.hasGreyRamp() && !image.hasAlpha()) {
         plan.form = WriteForm::Grey;
         plan.depth = int(bpp);
         if (hasTransIndex) {
             plan.transValue.gray = png_uint_16(transIndex);
             plan.hasTransValue = true;
         }
-    } else if (hasGreyRamp(image) && bpp == 8) {
+    } else if (image.hasGreyRamp() && bpp == 8) {
         plan.form = WriteForm::GreyAlpha;
     } else {
         plan.form = WriteForm::Palette;
@@ -506,7 +487,7 @@ void interleaveRow(const Image& image, const WritePlan& plan, uint32_t y, uint8_
         const Rgb* palette = image.palette();
         const uint32_t bpp = image.bpp();
         for (uint32_t x = 0; x < w; ++x) {
-            const uint8_t index = indexAt(row, x, bpp);
+            const uint8_t index = indexAt(row, bpp, x);
             const Rgb c = palette[index];
             out[4 * x] = c.blue;
             out[4 * x + 1] = c.green;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/PackedIndex.h"
 #include "kit/codecs/Formats.h"
 
 namespace kit {
@@ -331,14 +332,7 @@ bool PnmCodec::encode(Image& image, ByteSink& out) const {
             for (uint32_t x = 0; x < width; ++x, d += 3, s += 3) d[0] = s[2], d[1] = s[1], d[2] = s[0];
         } else {
             for (uint32_t x = 0; x < width; ++x) {
-                uint8_t index;
-                if (bpp == 8)
-                    index = s[x];
-                else if (bpp == 4)
-                    index = (s[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0f;
-                else
-                    index = (s[x >> 3] >> (7 - (x & 7))) & 1;
-                const Rgb c = palette[index];
+                const Rgb c = palette[indexAt(s, bpp, x)];
                 if (kind == 5) {
                     *d++ = c.red;
                 } else {

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "kit/Image.h"
+#include "kit/PackedIndex.h"
 #include "kit/ops/ColourSpace.h"
 #include "kit/ops/Parallel.h"
 
@@ -27,23 +28,9 @@ bool failStopped(Image& image, const char* op);
 using ChannelTables = std::array<std::array<uint8_t, 256>, 3>;
 inline ChannelTables sameTableForAll(const std::array<uint8_t, 256>& table) { return {table, table, table}; }
 
-// Index of pixel x of a packed indexed row.
-inline uint8_t indexAt(const uint8_t* row, uint32_t bpp, uint32_t x) {
-    if (bpp == 8) return row[x];
-    if (bpp == 4) return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0f;
-    return (row[x >> 3] >> (7 - (x & 7))) & 1;
-}
-inline void setIndexAt(uint8_t* row, uint32_t bpp, uint32_t x, uint8_t index) {
-    if (bpp == 8) {
-        row[x] = index;
-    } else if (bpp == 4) {
-        const int shift = (x & 1) ? 0 : 4;
-        row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & ~(0x0f << shift)) | ((index & 0x0f) << shift));
-    } else {
-        const int bit = 7 - int(x & 7);
-        row[x >> 3] = static_cast<uint8_t>((row[x >> 3] & ~(1 << bit)) | ((index & 1) << bit));
-    }
-}
+// Packed-row index access, shared with the rest of the kit.
+using kit::indexAt;
+using kit::setIndexAt;
 
 // The transparent colour: for indexed images the entry of the transparent index.
 Rgb transparentColour(const Image& image);
