@@ -190,6 +190,19 @@ const char* tex(int code) {
     return formatted("\\symbol{%u}", code);
 }
 
+// What HTML and XML write alike: nothing for 0, ASCII with its markup, line breaks, the
+// non-breaking space. Null for every other code.
+const char* markup_common(int code) {
+    if (code == 0) return "";
+    if (code >= 32 && code < 127) {
+        const char* m = markup_ascii(code);
+        return m ? m : single_byte(code);
+    }
+    if (code == 10 || code == 12 || code == 13) return "<br />";
+    if (code == 160) return "<nobr />";
+    return nullptr;
+}
+
 const char* html(int code) {
     static const char* const kEntities[] = {
         "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect", "uml", "copy", "ordf", "laquo", "not",
@@ -201,13 +214,7 @@ const char* html(int code) {
         "aring", "aelig", "ccedil", "egrave", "eacute", "ecirc", "euml", "igrave", "iacute", "icirc", "iuml",
         "eth", "ntilde", "ograve", "oacute", "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave", "uacute",
         "ucirc", "uuml", "yacute", "thorn", "yuml"};
-    if (code == 0) return "";
-    if (code >= 32 && code < 127) {
-        const char* m = markup_ascii(code);
-        return m ? m : single_byte(code);
-    }
-    if (code == 10 || code == 12 || code == 13) return "<br />";
-    if (code == 160) return "<nobr />";
+    if (const char* m = markup_common(code)) return m;
     if (code >= 161 && code <= 255) {
         char* b = next_buffer();
         snprintf(b, 32, "&%s;", kEntities[code - 161]);
@@ -233,13 +240,7 @@ const char* html(int code) {
 }
 
 const char* xml(int code) {
-    if (code == 0) return "";
-    if (code >= 32 && code < 127) {
-        const char* m = markup_ascii(code);
-        return m ? m : single_byte(code);
-    }
-    if (code == 10 || code == 12 || code == 13) return "<br />";
-    if (code == 160) return "<nobr />";
+    if (const char* m = markup_common(code)) return m;
     if (code == UNKNOWN) return "_";
     if (code == PICTURE) return "(PICTURE)";
     return formatted("&#x%03x;", code);
