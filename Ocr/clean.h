@@ -41,6 +41,6 @@ struct box_order {
 char_box* split_box(ocr_job* job, char_box* b, int left_end_plus1, int right_start);
 
 // Recognises a cut-out part for try_divide_unknown: fills its candidates and returns its code.
-// The default leaves the part without candidates (unknown) until glyph recognizers exist.
+// The default runs the built-in glyph recognizers (whatletter).
 using part_recognizer = int (*)(char_box* part);
 void set_part_recognizer(part_recognizer r);  // null restores the default

@@ -5,6 +5,8 @@
 
 #include "Ocr/clean.h"
 #include "Ocr/diag.h"
+#include "Ocr/job.h"
+#include "Ocr/ocr0.h"
 #include "Ocr/output.h"
 
 int divide_vertical_glued_boxes(ocr_job* job, int mode) {
@@ -57,7 +59,7 @@ int divide_vertical_glued_boxes(ocr_job* job, int mode) {
 namespace {
 
 int default_recognizer(char_box* part) {
-    return part->num_ac > 0 ? part->alt_codes[0] : UNKNOWN;
+    return whatletter(part, current_job ? current_job->options.cs : 0, 0);
 }
 
 part_recognizer g_recognizer = default_recognizer;

@@ -6,11 +6,7 @@ int recog_f(glyph_context* ctx) { return ctx->box->c; }
 int recog_B_b(glyph_context* ctx) { return ctx->box->c; }
 int recog_D_d(glyph_context* ctx) { return ctx->box->c; }
 int recog_F(glyph_context* ctx) { return ctx->box->c; }
-int recog_U_u(glyph_context* ctx) { return ctx->box->c; }
 int recog_micro(glyph_context* ctx) { return ctx->box->c; }
-int recog_V_v(glyph_context* ctx) { return ctx->box->c; }
-int recog_r_R(glyph_context* ctx) { return ctx->box->c; }
-int recog_m(glyph_context* ctx) { return ctx->box->c; }
 int recog_T_t(glyph_context* ctx) { return ctx->box->c; }
 int recog_S_s(glyph_context* ctx) { return ctx->box->c; }
 int recog_g_G(glyph_context* ctx) { return ctx->box->c; }

@@ -10,6 +10,7 @@
 #include "Ocr/output.h"
 #include "Ocr/pnm.h"
 #include "Ocr/progress.h"
+#include "Ocr/recognition.h"
 
 namespace {
 
@@ -93,10 +94,14 @@ int pgm2asc_main(ocr_job* job) {
     list_sort(&job->boxes, compare_reading_order);
     check_word_pitch(job);
 
+    if (o.mode & MODE_PACK) pack_same_chars(page);
     progress_step(30, pc);
-    // Character recognition (and packing of same chars) comes here.
+    char_recognition(page, o.mode);
     progress_step(60, pc);
-    if (adjust_text_lines(page, o.mode)) list_sort(&job->boxes, compare_reading_order);
+    if (adjust_text_lines(page, o.mode)) {
+        list_sort(&job->boxes, compare_reading_order);
+        char_recognition(page, o.mode);
+    }
 
     {
         int unknown, pictures;
@@ -104,7 +109,7 @@ int pgm2asc_main(ocr_job* job) {
         if (o.verbose) diag("# debug: unknown= %d picts= %d boxes= %d\n", unknown, pictures, job->boxes.n);
     }
     if ((o.verbose & 32) && (result = write_debug_image("out20", job, 13)) < 0) goto done;
-    // Comparison of unknown boxes with known ones comes here.
+    compare_chars(page, o.mode);
     progress_step(70, pc);
     try_divide_unknown(job, o.mode);
     progress_step(80, pc);

@@ -1,0 +1,13 @@
+// Recognition passes over all boxes of a page: packing equal shapes, the built-in
+// recognizers, and matching unknown glyphs against confidently recognised ones.
+#pragma once
+
+#include "Ocr/box.h"
+#include "Ocr/pixmap.h"
+
+int char_recognition(pixel_map* page, int mode);
+int compare_chars(pixel_map* page, int mode);
+int pack_same_chars(pixel_map* page);
+// Pixel distance of two glyphs, 0 (identical) .. 100 (different sizes or nothing in common).
+// Not symmetric: the line-relation penalties look only at box1.
+int distance(const pixel_map* p1, const char_box* box1, const pixel_map* p2, const char_box* box2, int cs);
