@@ -1,0 +1,193 @@
+#include "app/RavloApp.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QPageSetupDialog>
+#include <QPrinter>
+
+#include "app/FileDialogZ.h"
+#include "app/MessageBox.h"
+#include "app/Settings.h"
+#include "document/RavloDoc.h"
+#include "document/RavloEvents.h"
+#include "document/core/CommandTable.h"
+#include "frame/ClientBackground.h"
+#include "frame/MainFrame.h"
+#include "view/RavloView.h"
+
+namespace ravlo {
+namespace {
+CRavloApp* g_app = nullptr;
+}
+
+CRavloApp::CRavloApp() { g_app = this; }
+
+CRavloApp::~CRavloApp() {
+    // Documents go before the frame; running commands are stopped by the documents.
+    for (CRavloDoc* doc : m_documents) doc->stopCommand();
+    m_pMainFrame.reset();
+    qDeleteAll(m_documents);
+    m_documents.clear();
+    if (g_app == this) g_app = nullptr;
+}
+
+CRavloApp* CRavloApp::instance() { return g_app; }
+
+bool CRavloApp::InitInstance(const QStringList& arguments) {
+    m_pMainFrame = std::make_unique<CMainFrame>();
+    if (!m_pMainFrame->LoadFrame()) return false;
+
+    // The shell command: a file name opens that file, none makes a new document.
+    const QString file = arguments.size() > 1 ? arguments.at(1) : QString();
+    CRavloDoc* doc = OpenDocumentFile(file);
+    if (!doc) return false;
+
+    readTextToolSettings();
+    m_fJpegQuality = jpegQualityFromProfile(Settings::readInt(profile::kJpegQualityI),
+                                            Settings::readInt(profile::kJpegQualityF));
+    m_nJpegOptions = Settings::readInt(profile::kJpegOptions);
+    m_nRawOptions = Settings::readInt(profile::kRawOptions);
+    m_nDocType = Settings::readInt(profile::kDocType);
+    m_nMenuStyle = Settings::readInt(profile::kMenuStyle);
+    m_pMainFrame->setMenuStyle(m_nMenuStyle);
+    m_params = CommandParams{};
+
+    if (Settings::readInt(profile::kMaximized))
+        m_pMainFrame->showMaximized();
+    else
+        m_pMainFrame->show();
+    // The views were sized before the window showed; fit them again.
+    doc->UpdateAllViews(kNewImageHint);
+    return true;
+}
+
+void CRavloApp::readTextToolSettings() {
+    kit::textInfoDefaults(m_textInfo);
+    const std::u16string face = Settings::readString(profile::kFaceName).toStdU16String();
+    size_t n = std::min(face.size(), std::size(m_textInfo.font.faceName) - 1);
+    std::copy_n(face.begin(), n, m_textInfo.font.faceName);
+    m_textInfo.font.faceName[n] = 0;
+    m_textInfo.font.charSet = uint8_t(Settings::readInt(profile::kCharSet));
+    m_textInfo.font.weight = Settings::readInt(profile::kWeight);
+    m_textInfo.font.italic = uint8_t(Settings::readInt(profile::kItalic));
+    m_textInfo.font.underline = uint8_t(Settings::readInt(profile::kUnderline));
+    m_textInfo.textColor = uint32_t(Settings::readInt(profile::kTextColor));
+    m_textInfo.backgroundColor = uint32_t(Settings::readInt(profile::kBackColor));
+    m_textInfo.opaque = uint8_t(Settings::readInt(profile::kOpaque));
+    m_textInfo.opacity = opacityFromProfile(Settings::readInt(profile::kOpacity));
+    m_textInfo.roundRadius = uint8_t(Settings::readInt(profile::kRoundRadius));
+    m_textInfo.smooth = uint8_t(Settings::readInt(profile::kAntialias));
+    kit::setText(m_textInfo.text, "Edit Here");
+}
+
+CRavloDoc* CRavloApp::OpenDocumentFile(const QString& path) {
+    if (!path.isEmpty()) {
+        // An open document of the same file is activated instead of opened twice.
+        const QString full = QFileInfo(path).absoluteFilePath();
+        for (CRavloDoc* doc : m_documents)
+            if (doc->pathName() == full && !doc->views().isEmpty()) {
+                m_pMainFrame->client()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(doc->views().first()->parentWidget()));
+                return doc;
+            }
+    }
+    auto* doc = new CRavloDoc(this);
+    m_documents.append(doc);
+    if (path.isEmpty()) doc->setTitle(QStringLiteral("Ravlo%1").arg(++m_nDocumentNumber));
+    CRavloView* view = m_pMainFrame->createView(doc);
+    const bool ok = path.isEmpty() ? doc->OnNewDocument() : doc->OnOpenDocument(path);
+    if (!ok) {
+        if (QWidget* frame = view->parentWidget()) {
+            frame->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete frame;
+        }
+        detachDocument(doc);
+        delete doc;
+        m_pMainFrame->rebuildMenus();
+        return nullptr;
+    }
+    if (!path.isEmpty()) doc->setPathName(path);
+    doc->UpdateAllViews(kNewImageHint);
+    return doc;
+}
+
+void CRavloApp::detachDocument(CRavloDoc* doc) { m_documents.removeAll(doc); }
+
+void CRavloApp::closeDocument(CRavloDoc* doc) {
+    if (!m_documents.contains(doc)) return;
+    doc->stopCommand();
+    for (CRavloView* view : doc->views()) {
+        QWidget* frame = view->parentWidget();
+        if (frame) {
+            frame->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete frame;
+        } else {
+            delete view;
+        }
+    }
+    detachDocument(doc);
+    delete doc;
+    if (m_pMainFrame) m_pMainFrame->rebuildMenus();
+}
+
+CRavloDoc* CRavloApp::activeDocument() const { return m_pMainFrame ? m_pMainFrame->activeDocument() : nullptr; }
+
+bool CRavloApp::PromptImageFile(QString& fileName, bool open, int& type) {
+    CFileDialogZ dialog(open, fileName, type, m_pMainFrame.get());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    fileName = dialog.selectedFiles().first();
+    type = dialog.chosenType(type);
+    return true;
+}
+
+bool CRavloApp::handlesCommand(int id) const {
+    switch (id) {
+    case cmd::New: case cmd::Open: case cmd::PrintSetup: case cmd::About: case cmd::CloseAll: return true;
+    default: return false;
+    }
+}
+
+bool CRavloApp::commandEnabled(int id) const { return handlesCommand(id); }
+
+void CRavloApp::onCommand(int id) {
+    switch (id) {
+    case cmd::New: OnFileNew(); break;
+    case cmd::Open: OnFileOpen(); break;
+    case cmd::PrintSetup: OnFilePrintSetup(); break;
+    case cmd::About: OnAppAbout(); break;
+    case cmd::CloseAll: OnCloseAll(); break;
+    default: break;
+    }
+}
+
+void CRavloApp::OnFileNew() { OpenDocumentFile(); }
+
+void CRavloApp::OnFileOpen() {
+    QString name;
+    int type = -1;
+    if (PromptImageFile(name, true, type)) OpenDocumentFile(name);
+}
+
+void CRavloApp::OnCloseAll() {
+    // Every document closes at once, without a save prompt.
+    const QList<CRavloDoc*> docs = m_documents;
+    for (CRavloDoc* doc : docs) closeDocument(doc);
+}
+
+void CRavloApp::OnAppAbout() {
+    showMessage(QStringLiteral("Ravlo %1\nImage viewer and editor with text recognition.\n\nBuilt with Qt %2.")
+                    .arg(QStringLiteral(RAVLO_VERSION), QString::fromLatin1(qVersion())),
+                QMessageBox::Information);
+}
+
+QPrinter* CRavloApp::printer() {
+    if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return m_printer.get();
+}
+
+void CRavloApp::OnFilePrintSetup() {
+    QPageSetupDialog dialog(printer(), m_pMainFrame.get());
+    dialog.exec();
+}
+
+}  // namespace ravlo

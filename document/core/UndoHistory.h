@@ -1,0 +1,44 @@
+// A document's image with its undo history of eight full copies and its edit counter.
+// The document is modified exactly when the edit counter is not 0.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "kit/Image.h"
+
+namespace ravlo {
+
+class UndoHistory {
+public:
+    static constexpr int kSlots = 8;
+    static constexpr int kReplacedEditCount = 0x3FFFFFFF;  // no run of undos gets back to 0
+
+    kit::Image* image() const { return image_.get(); }
+    // Takes the image; with an image already there the document counts as changed for good.
+    void replaceImage(std::unique_ptr<kit::Image> image);
+    // Sets the image of a freshly loaded or created document without touching the counter.
+    void setImage(std::unique_ptr<kit::Image> image) { image_ = std::move(image); }
+    std::unique_ptr<kit::Image> takeImage() { return std::move(image_); }
+
+    // Stores a copy of the current image before a change; drops the redo steps.
+    void push();
+    bool canUndo() const { return image_ && undoCount_ > 0; }
+    bool canRedo() const { return image_ && undoCount_ < kSlots && slots_[undoCount_] != nullptr; }
+    void undo();
+    void redo();
+
+    int undoCount() const { return undoCount_; }
+    int editCount() const { return editCount_; }
+    void setEditCount(int count) { editCount_ = count; }
+    bool modified() const { return editCount_ != 0; }
+    const kit::Image* slot(int i) const { return slots_[i].get(); }
+
+private:
+    std::unique_ptr<kit::Image> image_;
+    std::array<std::unique_ptr<kit::Image>, kSlots> slots_;
+    int undoCount_ = 0;
+    int editCount_ = 0;
+};
+
+}  // namespace ravlo

@@ -1,0 +1,83 @@
+// The main window: MDI client with its background, the tool bars, the 8-pane status bar, the
+// two menus, bar toggles, menu style, full screen, window placement and the settings written
+// on close. Menus, tool bars and key bindings come from the command table.
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QTimer>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMdiSubWindow;
+class QToolBar;
+
+namespace ravlo {
+
+class CRavloDoc;
+class CRavloView;
+class ClientBackground;
+struct MenuItem;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    bool LoadFrame();
+
+    // A child frame with a view of the document; shown.
+    CRavloView* createView(CRavloDoc* doc);
+    CRavloDoc* activeDocument() const;
+    CRavloView* activeView() const;
+    QList<QMdiSubWindow*> childFrames() const;
+
+    void setPaneText(int pane, const QString& text);
+    QString paneText(int pane) const;
+
+    QAction* action(int id) const { return m_actions.value(id); }
+    QToolBar* toolBar(int number) const { return m_toolBars.value(number); }
+    ClientBackground* client() const { return m_client; }
+    // Runs a command as the menus do: the active document, then the frame, then the application.
+    void onCommand(int id);
+    // Sets enabled, checked and dynamic captions of every command (the idle update).
+    void updateCommandStates();
+
+    bool isFullScreenMode() const { return m_bFullScreen; }
+    int menuStyle() const { return m_nMenuStyle; }
+    void setMenuStyle(int style);
+    // The menu shown: 129 while a document is open, 128 without.
+    int currentMenu() const { return m_nCurrentMenu; }
+    void rebuildMenus();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void createActions();
+    QToolBar* createToolBar(int number, const QString& title, Qt::ToolBarArea area);
+    void createStatusBar();
+    void addMenuItems(QMenu* menu, const std::vector<MenuItem>& items);
+    void toggleBar(QWidget* bar);
+    void setFullScreenMode(bool on);
+    void writeSettings();
+    void restorePlacement();
+    bool handlesCommand(int id) const;
+    bool commandEnabled(int id) const;
+    bool commandChecked(int id) const;
+
+    ClientBackground* m_client = nullptr;
+    QHash<int, QAction*> m_actions;
+    QHash<int, QToolBar*> m_toolBars;
+    QList<QLabel*> m_panes;
+    QTimer m_idleUpdate;
+    bool m_bFullScreen = false;
+    int m_nMenuStyle = 1;
+    int m_nCurrentMenu = 0;
+};
+
+}  // namespace ravlo

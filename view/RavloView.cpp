@@ -1,0 +1,267 @@
+#include "view/RavloView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+
+#include "app/RavloApp.h"
+#include "document/RavloDoc.h"
+#include "document/RavloEvents.h"
+#include "document/core/CommandTable.h"
+#include "frame/MainFrame.h"
+#include "kit/ops/Histogram.h"
+#include "view/core/RegionRenderer.h"
+#include "view/core/ViewGeometry.h"
+
+namespace ravlo {
+
+CRavloView::CRavloView(CRavloDoc* doc, QWidget* parent) : QAbstractScrollArea(parent), m_pDocument(doc) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::NoFrame);
+    doc->addView(this);
+}
+
+CRavloView::~CRavloView() {
+    m_pDocument->removeView(this);
+    if (CMainFrame* f = theApp() ? theApp()->mainFrame() : nullptr) f->update();
+}
+
+QPoint CRavloView::scrollPosition() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
+
+QPoint CRavloView::toImage(QPoint client) const {
+    const kit::Image* image = m_pDocument->GetImage();
+    Size imageSize = image ? Size{int(image->width()), int(image->height())} : Size{};
+    QPoint s = scrollPosition();
+    Point p = windowToImage({client.x(), client.y()}, {s.x(), s.y()}, m_pDocument->m_fZoom, m_pDocument->m_bStretch,
+                            imageSize, {viewport()->width(), viewport()->height()});
+    return {p.x, p.y};
+}
+
+void CRavloView::updateScrollBars() {
+    const QSize client = viewport()->size();
+    horizontalScrollBar()->setPageStep(client.width());
+    verticalScrollBar()->setPageStep(client.height());
+    horizontalScrollBar()->setSingleStep(16);
+    verticalScrollBar()->setSingleStep(16);
+    horizontalScrollBar()->setRange(0, std::max(0, m_range.width() - client.width()));
+    verticalScrollBar()->setRange(0, std::max(0, m_range.height() - client.height()));
+}
+
+void CRavloView::OnUpdate(int hint) {
+    kit::Image* image = m_pDocument->GetImage();
+    CRavloApp* app = theApp();
+    const float zoom = m_pDocument->m_fZoom;
+    if (hint == kNewImageHint) {
+        if (image) {
+            QPoint old = scrollPosition();
+            QSize oldRange = m_range;
+            Size range = scrollRange({int(image->width()), int(image->height())}, zoom);
+            m_range = QSize(range.width, range.height);
+            updateScrollBars();
+            if (oldRange.width() && oldRange.height()) {
+                QSize client = parentWidget() ? parentWidget()->size() : viewport()->size();
+                horizontalScrollBar()->setValue(rescaleScroll(old.x(), oldRange.width(), range.width, client.width()));
+                verticalScrollBar()->setValue(rescaleScroll(old.y(), oldRange.height(), range.height, client.height()));
+            }
+            fitChildFrame();
+            // A later save uses the program's JPEG and camera-raw options.
+            image->setJpegQuality(app->m_fJpegQuality);
+            image->setCodecOption(uint32_t(app->m_nJpegOptions), kit::kTypeJpg);
+            image->setCodecOption(uint32_t(app->m_nRawOptions), kit::kTypeRaw);
+            CMainFrame* frame = app->mainFrame();
+            if (frame && frame->isVisible()) {
+                kit::Histogram h;
+                if (kit::histogram(*image, h)) {
+                    for (int i = 0; i < 256; ++i) {
+                        m_pDocument->m_histogram[i] = h.red[i];
+                        m_pDocument->m_histogram[256 + i] = h.green[i];
+                        m_pDocument->m_histogram[512 + i] = h.blue[i];
+                        m_pDocument->m_histogram[768 + i] = h.grey[i];
+                    }
+                    m_pDocument->m_histogramMax = h.largest;
+                }
+                frame->update();
+            } else {
+                m_pDocument->m_histogramMax = 0;
+            }
+        }
+    } else if (image) {
+        if (m_pDocument->m_bStretch) {
+            m_range = QSize(0, 0);
+        } else {
+            Size range = scrollRange({int(image->width()), int(image->height())}, zoom);
+            m_range = QSize(range.width, range.height);
+        }
+        updateScrollBars();
+    }
+    m_firstUpdate = false;
+    viewport()->update();
+}
+
+void CRavloView::fitChildFrame() {
+    auto* child = qobject_cast<QMdiSubWindow*>(parentWidget());
+    CMainFrame* frame = theApp()->mainFrame();
+    if (!child || !frame || child->isMinimized() || child->isMaximized()) return;
+    QWidget* area = child->mdiArea() ? child->mdiArea()->viewport() : nullptr;
+    if (!area) return;
+    const QRect childGeometry = child->geometry();  // in the area's coordinates
+    // The frame's client area is the whole view, scroll bars included.
+    const QSize clientSize = size();
+    FrameFit fitW{area->width(), 0, childGeometry.left(), childGeometry.width(), clientSize.width()};
+    FrameFit fitH{area->height(), 0, childGeometry.top(), childGeometry.height(), clientSize.height()};
+    const int w = fittedFrameExtent(fitW, m_range.width());
+    const int h = fittedFrameExtent(fitH, m_range.height());
+    child->resize(w, h);
+}
+
+QImage CRavloView::renderViewport() const {
+    const QSize size = viewport()->size();
+    QImage out(size, QImage::Format_RGB32);
+    const kit::Image* image = m_pDocument->GetImage();
+    RenderRegion r;
+    const QPoint s = scrollPosition();
+    r.width = size.width();
+    r.height = size.height();
+    r.background = palette().color(QPalette::Window).rgb() | 0xFF000000u;
+    if (image && image->isValid()) {
+        const float zoom = m_pDocument->m_fZoom;
+        if (m_pDocument->m_bStretch) {
+            r.scaledWidth = size.width();
+            r.scaledHeight = size.height();
+            r.smooth = m_pDocument->m_bSmooth;
+        } else {
+            Size range = scrollRange({int(image->width()), int(image->height())}, zoom);
+            r.scaledWidth = range.width;
+            r.scaledHeight = range.height;
+            r.x = s.x();
+            r.y = s.y();
+            r.smooth = m_pDocument->m_bSmooth && zoom != 1.0f;
+        }
+        r.hatchX = -r.x;
+        r.hatchY = -r.y;
+        renderRegion(*image, r, reinterpret_cast<uint32_t*>(out.bits()), int(out.bytesPerLine() / 4));
+    } else {
+        kit::Image none;
+        renderRegion(none, r, reinterpret_cast<uint32_t*>(out.bits()), int(out.bytesPerLine() / 4));
+    }
+    return out;
+}
+
+void CRavloView::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    // While a command changes the image, show what was last drawn.
+    if (!m_pDocument->isBusy() || m_lastFrame.isNull()) m_lastFrame = renderViewport();
+    painter.drawImage(0, 0, m_lastFrame);
+}
+
+void CRavloView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    if (m_pDocument->m_bStretch) m_range = QSize(0, 0);
+    updateScrollBars();
+}
+
+void CRavloView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void CRavloView::mouseMoveEvent(QMouseEvent* event) {
+    QAbstractScrollArea::mouseMoveEvent(event);
+    const kit::Image* image = m_pDocument->GetImage();
+    CMainFrame* frame = theApp()->mainFrame();
+    if (!image || m_pDocument->isBusy() || !frame) return;
+    QPoint p = toImage(event->position().toPoint());
+    frame->setPaneText(0, QString::fromStdString(pixelText(*image, {p.x(), p.y()})));
+}
+
+void CRavloView::keyPressEvent(QKeyEvent* event) {
+    CMainFrame* frame = theApp()->mainFrame();
+    if (event->key() == Qt::Key_Escape && frame && frame->isFullScreenMode()) {
+        QMetaObject::invokeMethod(frame, [frame] { frame->onCommand(cmd::FullScreen); }, Qt::QueuedConnection);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CRavloView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    m_pDocument->RefreshStatusBar();
+}
+
+void CRavloView::customEvent(QEvent* event) {
+    CMainFrame* frame = theApp()->mainFrame();
+    if (event->type() == kProgressEvent) {
+        auto* e = static_cast<RunnerEvent*>(event);
+        if (frame) {
+            frame->setPaneText(2, QStringLiteral("%1 %").arg(e->percent()));
+            frame->update();
+        }
+    } else if (event->type() == kNewImageEvent) {
+        m_pDocument->UpdateAllViews(kNewImageHint);
+        m_pDocument->RefreshStatusBar();
+        emit m_pDocument->commandFinished();
+    }
+}
+
+void CRavloView::setAnimationTimer(int periodMs) {
+    if (periodMs < 0)
+        m_animation.stop();
+    else
+        m_animation.start(periodMs, this);
+}
+
+void CRavloView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_animation.timerId()) return QAbstractScrollArea::timerEvent(event);
+    m_animation.stop();
+    kit::Image* image = m_pDocument->GetImage();
+    int delay = 0;
+    if (image) delay = image->info().frameDelay;
+    m_animation.start(animationPeriodMs(delay), this);
+    m_pDocument->onCommand(cmd::NextFrame);
+}
+
+void CRavloView::OnFilePrint() {
+    QPrinter* printer = theApp()->printer();
+    QPrintDialog dialog(printer, this);
+    dialog.setMinMax(1, 1);
+    if (dialog.exec() == QDialog::Accepted) printImage(*printer);
+}
+
+void CRavloView::printImage(QPrinter& printer) {
+    const kit::Image* source = m_pDocument->GetImage();
+    if (!source) return;
+    kit::Image copy(*source);
+    copy.frames().clear();
+    // Transparent colour and entry become white, and the alpha channel is blended away.
+    if (copy.transIndex() >= 0) {
+        if (copy.bpp() <= 8 && copy.transIndex() < int(copy.numColors()))
+            copy.setPaletteColor(uint32_t(copy.transIndex()), kit::Rgb{255, 255, 255, 0});
+        copy.setTransColor(kit::Rgb{255, 255, 255, 0});
+    }
+    const int w = int(copy.width()), h = int(copy.height());
+    QImage argb(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(argb.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            kit::Rgb c = copy.pixelColor(x, h - 1 - y, true);
+            uint32_t a = copy.hasAlpha() ? c.reserved : 255;
+            line[x] = (a << 24) | (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue;
+        }
+    }
+    QImage picture(w, h, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter flatten(&picture);
+        flatten.drawImage(0, 0, argb);
+    }
+    PrintRect place = printPlacement(copy, printer.resolution(), printer.resolution());
+    QPainter painter(&printer);
+    painter.drawImage(QRect(place.left, place.top, place.width, place.height), picture);
+}
+
+}  // namespace ravlo

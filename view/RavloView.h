@@ -1,0 +1,61 @@
+// The view of one open image: draws it zoomed or stretched over the hatch, keeps the scroll
+// range and the child frame in step with the image, writes the status-bar texts, handles the
+// command runner's messages, frames, animation and printing.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QImage>
+
+class QPrinter;
+
+namespace ravlo {
+
+class CRavloDoc;
+
+class CRavloView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit CRavloView(CRavloDoc* doc, QWidget* parent = nullptr);
+    ~CRavloView() override;
+
+    CRavloDoc* GetDocument() const { return m_pDocument; }
+    void OnUpdate(int hint);
+    // Client position to top-down image coordinates.
+    QPoint toImage(QPoint client) const;
+    QSize scrollRangeSize() const { return m_range; }
+    QPoint scrollPosition() const;
+
+    // Animation timer (timer 2): a period in ms, or -1 to stop it.
+    void setAnimationTimer(int periodMs);
+    bool animationRunning() const { return m_animation.isActive(); }
+
+    void OnFilePrint();
+    // Prints the image onto a printer that is set up already (tests print to PDF).
+    void printImage(QPrinter& printer);
+
+    // Renders the visible part into an image the size of the viewport (also used by paint).
+    QImage renderViewport() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void customEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void updateScrollBars();
+    void fitChildFrame();
+
+    CRavloDoc* m_pDocument;
+    QSize m_range;
+    QImage m_lastFrame;  // what was shown last; painted while a command changes the image
+    QBasicTimer m_animation;
+    bool m_firstUpdate = true;
+};
+
+}  // namespace ravlo

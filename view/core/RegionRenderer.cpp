@@ -1,0 +1,218 @@
+#include "view/core/RegionRenderer.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace ravlo {
+namespace {
+
+inline bool hatchAt(int x, int y) { return ((x + y) & 7) == 0 || ((x - y) & 7) == 0; }
+
+inline uint32_t blend(uint32_t argb, uint32_t under) {
+    uint32_t a = argb >> 24;
+    if (a == 255) return argb;
+    if (a == 0) return under;
+    uint32_t na = 255 - a;
+    uint32_t r = (((argb >> 16) & 255) * a + ((under >> 16) & 255) * na + 127) / 255;
+    uint32_t g = (((argb >> 8) & 255) * a + ((under >> 8) & 255) * na + 127) / 255;
+    uint32_t b = ((argb & 255) * a + (under & 255) * na + 127) / 255;
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+// Converts source columns [x0, x1) of top-down row y to 0xAARRGGBB.
+class RowReader {
+public:
+    explicit RowReader(const kit::Image& image) : image_(image) {
+        const kit::ImageInfo& info = image.info();
+        alphaMax_ = info.alphaMax;
+        usePaletteAlpha_ = info.alphaPaletteEnabled;
+        uint32_t n = image.numColors();
+        palette_.resize(256, 0xFF000000u);
+        for (uint32_t i = 0; i < n && i < 256; ++i) {
+            kit::Rgb c = image.paletteColor(i);
+            uint32_t a = usePaletteAlpha_ ? c.reserved : 255;
+            palette_[i] = (a << 24) | (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue;
+        }
+        if (image.bpp() <= 8 && image.transIndex() >= 0 && image.transIndex() < 256)
+            palette_[image.transIndex()] &= 0x00FFFFFFu;
+        if (image.bpp() == 24 && image.transIndex() >= 0) {
+            kit::Rgb t = image.transColor();
+            transColour_ = (uint32_t(t.red) << 16) | (uint32_t(t.green) << 8) | t.blue;
+            hasTransColour_ = true;
+        }
+    }
+
+    void read(int y, int x0, int x1, uint32_t* out) const {
+        const uint32_t kitRow = image_.height() - 1 - uint32_t(y);
+        const uint8_t* row = image_.row(kitRow);
+        const uint32_t bpp = image_.bpp();
+        if (bpp == 24) {
+            const uint8_t* p = row + size_t(x0) * 3;
+            for (int x = x0; x < x1; ++x, p += 3) {
+                uint32_t rgb = (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+                out[x - x0] = (hasTransColour_ && rgb == transColour_) ? rgb : 0xFF000000u | rgb;
+            }
+        } else if (bpp == 8) {
+            for (int x = x0; x < x1; ++x) out[x - x0] = palette_[row[x]];
+        } else {
+            const int shift0 = 8 - int(bpp);
+            const uint32_t mask = (1u << bpp) - 1;
+            for (int x = x0; x < x1; ++x) {
+                size_t bit = size_t(x) * bpp;
+                out[x - x0] = palette_[(row[bit >> 3] >> (shift0 - int(bit & 7))) & mask];
+            }
+        }
+        if (const uint8_t* alpha = image_.alphaPlane()) {
+            const uint8_t* a = alpha + size_t(kitRow) * image_.width();
+            for (int x = x0; x < x1; ++x) {
+                uint32_t v = out[x - x0];
+                uint32_t av = ((v >> 24) * a[x] * alphaMax_ + 255 * 127) / (255 * 255);
+                out[x - x0] = (av << 24) | (v & 0x00FFFFFFu);
+            }
+        }
+    }
+
+private:
+    const kit::Image& image_;
+    std::vector<uint32_t> palette_;
+    uint32_t transColour_ = 0;
+    bool hasTransColour_ = false;
+    uint32_t alphaMax_ = 255;
+    bool usePaletteAlpha_ = false;
+};
+
+inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {  // f in 0..256
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8) {
+        uint32_t ca = (a >> s) & 255, cb = (b >> s) & 255;
+        out |= ((ca * (256 - f) + cb * f) >> 8) << s;
+    }
+    return out;
+}
+
+struct Job {
+    const kit::Image& image;
+    const RenderRegion& region;
+    uint32_t* out;
+    int stride;
+    int W, H;  // image size
+};
+
+void renderRows(const Job& job, int firstRow, int lastRow) {
+    const RenderRegion& r = job.region;
+    const RowReader reader(job.image);
+    const int W = job.W, H = job.H;
+    const double sx = double(r.scaledWidth) / W, sy = double(r.scaledHeight) / H;
+    // Device columns that fall on the image, and their source columns.
+    const int imageCols = std::clamp(r.scaledWidth - r.x, 0, r.width);
+    std::vector<int> xmap(size_t(std::max(imageCols, 0)));
+    int srcX0 = W, srcX1 = 0;
+    for (int i = 0; i < imageCols; ++i) {
+        int sxI = std::min(W - 1, int(int64_t(r.x + i) * W / r.scaledWidth));
+        xmap[i] = sxI;
+        srcX0 = std::min(srcX0, sxI);
+        srcX1 = std::max(srcX1, sxI + 1);
+    }
+    const bool smoothUp = r.smooth && (sx > 1 || sy > 1);
+    const bool smoothDown = r.smooth && !smoothUp && (sx < 1 || sy < 1);
+    if (smoothUp || smoothDown) {
+        srcX0 = std::max(0, srcX0 - 1);
+        srcX1 = std::min(W, srcX1 + int(1 / std::min(sx, 1.0)) + 2);
+    }
+    std::vector<uint32_t> line(size_t(std::max(srcX1 - srcX0, 1))), line2(line.size());
+    std::vector<uint32_t> acc;
+    int cachedRow = -1;
+
+    for (int dy = firstRow; dy < lastRow; ++dy) {
+        uint32_t* out = job.out + size_t(dy) * job.stride;
+        const int gy = r.y + dy;  // scaled-image row
+        const int hy = gy + r.hatchY;
+        // Hatch and background first.
+        for (int dx = 0; dx < r.width; ++dx) out[dx] = hatchAt(r.x + dx + r.hatchX, hy) ? kHatchColour : r.background;
+        if (gy < 0 || gy >= r.scaledHeight || imageCols <= 0 || srcX1 <= srcX0) continue;
+        if (smoothUp) {
+            // Bilinear between pixel centres.
+            double fy = (gy + 0.5) / sy - 0.5;
+            int y0 = std::clamp(int(fy < 0 ? -1 : fy), 0, H - 1), y1 = std::min(H - 1, y0 + 1);
+            uint32_t wy = uint32_t(std::clamp(fy - y0, 0.0, 1.0) * 256);
+            reader.read(y0, srcX0, srcX1, line.data());
+            reader.read(y1, srcX0, srcX1, line2.data());
+            for (int i = 0; i < imageCols; ++i) {
+                double fx = (r.x + i + 0.5) / sx - 0.5;
+                int x0 = std::clamp(int(fx < 0 ? -1 : fx), 0, W - 1), x1 = std::min(W - 1, x0 + 1);
+                uint32_t wx = uint32_t(std::clamp(fx - x0, 0.0, 1.0) * 256);
+                uint32_t top = lerp(line[x0 - srcX0], line[x1 - srcX0], wx);
+                uint32_t bottom = lerp(line2[x0 - srcX0], line2[x1 - srcX0], wx);
+                out[i] = blend(lerp(top, bottom, wy), out[i]);
+            }
+        } else if (smoothDown) {
+            // Box average over the source rectangle each device pixel covers.
+            int ya = std::min(H - 1, int(int64_t(gy) * H / r.scaledHeight));
+            int yb = std::clamp(int((int64_t(gy + 1) * H + r.scaledHeight - 1) / r.scaledHeight), ya + 1, H);
+            acc.assign(size_t(imageCols) * 5, 0);
+            for (int y = ya; y < yb; ++y) {
+                reader.read(y, srcX0, srcX1, line.data());
+                for (int i = 0; i < imageCols; ++i) {
+                    int xa = xmap[i];
+                    int xb = std::clamp(int((int64_t(r.x + i + 1) * W + r.scaledWidth - 1) / r.scaledWidth), xa + 1, W);
+                    uint32_t* a = &acc[size_t(i) * 5];
+                    for (int x = xa; x < xb; ++x) {
+                        uint32_t v = line[x - srcX0], al = v >> 24;
+                        a[0] += al;
+                        a[1] += ((v >> 16) & 255) * al;
+                        a[2] += ((v >> 8) & 255) * al;
+                        a[3] += (v & 255) * al;
+                        a[4] += 1;
+                    }
+                }
+            }
+            for (int i = 0; i < imageCols; ++i) {
+                const uint32_t* a = &acc[size_t(i) * 5];
+                if (!a[4]) continue;
+                uint32_t al = a[0] / a[4];
+                uint32_t rr = a[0] ? a[1] / a[0] : 0, gg = a[0] ? a[2] / a[0] : 0, bb = a[0] ? a[3] / a[0] : 0;
+                out[i] = blend((al << 24) | (rr << 16) | (gg << 8) | bb, out[i]);
+            }
+        } else {
+            int srcY = std::min(H - 1, int(int64_t(gy) * H / r.scaledHeight));
+            if (srcY != cachedRow) {
+                reader.read(srcY, srcX0, srcX1, line.data());
+                cachedRow = srcY;
+            }
+            for (int i = 0; i < imageCols; ++i) out[i] = blend(line[xmap[i] - srcX0], out[i]);
+        }
+    }
+}
+
+}  // namespace
+
+void renderRegion(const kit::Image& image, const RenderRegion& region, uint32_t* out, int stride) {
+    if (region.width <= 0 || region.height <= 0) return;
+    Job job{image, region, out, stride, int(image.width()), int(image.height())};
+    if (!image.isValid() || job.W == 0 || job.H == 0 || region.scaledWidth <= 0 || region.scaledHeight <= 0) {
+        RenderRegion blank = region;
+        blank.scaledHeight = 0;
+        kit::Image none;
+        Job empty{none, blank, out, stride, 1, 1};
+        renderRows(empty, 0, region.height);
+        return;
+    }
+    const int64_t work = int64_t(region.width) * region.height;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int threads = work < 200000 ? 1 : int(std::min<unsigned>(cores, 8));
+    if (threads == 1) {
+        renderRows(job, 0, region.height);
+        return;
+    }
+    std::vector<std::thread> pool;
+    const int band = (region.height + threads - 1) / threads;
+    for (int t = 1; t < threads; ++t) {
+        int a = t * band, b = std::min(region.height, a + band);
+        if (a < b) pool.emplace_back([&job, a, b] { renderRows(job, a, b); });
+    }
+    renderRows(job, 0, std::min(band, region.height));
+    for (auto& th : pool) th.join();
+}
+
+}  // namespace ravlo
