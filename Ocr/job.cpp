@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Ocr/box.h"
+#include "Ocr/database.h"
 #include "Ocr/diag.h"
 #include "Ocr/pnm.h"
 #include "Ocr/progress.h"
@@ -52,7 +53,7 @@ void job_release_page(ocr_job* job) {
 void job_release(ocr_job* job) {
     job_release_page(job);
     list_clear_all(&job->text_lines, free);
-    list_clear(&job->pattern_db);
+    list_clear_all(&job->pattern_db, free_pattern);
     progress_close();
     pnm_stream_reset();
     if (job->out_owned) fclose(job->out);
@@ -101,8 +102,9 @@ int ocr_main(int argc, char** argv) {
     if (options != OPTIONS_OK) {
         r = options == OPTIONS_STOP ? 0 : -1;
     } else {
-        // The pattern database (mode bit 2) is loaded here once the recognizers use it.
-        do {
+        // A database whose list names an unreadable picture ends the run; a missing one does not.
+        if ((job->options.mode & MODE_DATABASE) && load_db(job) < 0) r = -1;
+        while (r >= 0) {
             job_setup_page(job);
             if (job->options.verbose) print_option_summary(job);
             r = read_page(job);
@@ -114,7 +116,8 @@ int ocr_main(int argc, char** argv) {
                 r = page < 0 ? page : written;
                 break;
             }
-        } while (r == READ_MORE);
+            if (r != READ_MORE) break;
+        }
     }
     job_release(job);
     current_job = nullptr;

@@ -54,6 +54,7 @@ struct ocr_job {
     bool out_owned = false;
     FILE* log = nullptr;          // diagnostics file opened by "-e", if any
     int pages_done = 0;           // pages of this call; only the first one may use "-l"
+    FILE* db_answers = nullptr;   // answers to the pattern database's question; null = stdin
 };
 
 extern ocr_job* current_job;
