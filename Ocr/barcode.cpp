@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Ocr/box.h"
+#include "Ocr/datamatrix.h"
 #include "Ocr/diag.h"
 #include "Ocr/job.h"
 
@@ -111,6 +112,7 @@ int detect_barcode(ocr_job* job) {
         if (verbose) diag("\n# ... removed boxes: %d", removed);
     }
     if (verbose) diag("\n# ... boxes %d nC %d\n", job->boxes.n, job->numC);
+    detect_datamatrix(job);
     return 0;
 }
 

@@ -1,0 +1,26 @@
+// Data Matrix ECC200 symbols on the page: found by their finder and clock tracks, sampled,
+// and read into their raw codeword stream (no error correction, no decoding beyond ASCII).
+#pragma once
+
+#include <cstdint>
+
+struct ocr_job;
+
+// Pipeline stage, run after the linear barcodes: each symbol's box gets the XML element
+// <barcode type="datamatrix ecc200" rawcode="..." /> and the boxes inside it are removed.
+void detect_datamatrix(ocr_job* job);
+
+// Data regions along one direction for a clock count (dark clock modules) of that direction.
+int datamatrix_regions(int clock_count);
+// F dark modules on the top clock track, G on the right one: an ECC200 size?
+bool datamatrix_size_accepted(int f, int g);
+// Reads the codewords of a data area (one byte per module, 1 = dark, ncol per row) in the
+// standard placement order; out holds nrow * ncol / 8 bytes. Returns the number read.
+// trace (may be null) gets per codeword its anchor column, row and sweep direction.
+struct datamatrix_trace {
+    int column, row, direction;
+};
+int read_datamatrix_codewords(const uint8_t* grid, int nrow, int ncol, uint8_t* out, datamatrix_trace* trace);
+// Appends the text of one codeword (XML-escaped) at text + *pos, if it fits in capacity bytes
+// with room left for closing the element; false when it does not fit.
+bool append_datamatrix_codeword(char* text, int* pos, int capacity, int codeword);
