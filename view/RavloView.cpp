@@ -145,8 +145,6 @@ QImage CRavloView::renderViewport() const {
             r.y = s.y();
             r.smooth = m_pDocument->m_bSmooth && zoom != 1.0f;
         }
-        r.hatchX = -r.x;
-        r.hatchY = -r.y;
         renderRegion(*image, r, reinterpret_cast<uint32_t*>(out.bits()), int(out.bytesPerLine() / 4));
     } else {
         kit::Image none;

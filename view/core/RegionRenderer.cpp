@@ -127,9 +127,8 @@ void renderRows(const Job& job, int firstRow, int lastRow) {
     for (int dy = firstRow; dy < lastRow; ++dy) {
         uint32_t* out = job.out + size_t(dy) * job.stride;
         const int gy = r.y + dy;  // scaled-image row
-        const int hy = gy + r.hatchY;
         // Hatch and background first.
-        for (int dx = 0; dx < r.width; ++dx) out[dx] = hatchAt(r.x + dx + r.hatchX, hy) ? kHatchColour : r.background;
+        for (int dx = 0; dx < r.width; ++dx) out[dx] = hatchAt(r.x + dx, gy) ? kHatchColour : r.background;
         if (gy < 0 || gy >= r.scaledHeight || imageCols <= 0 || srcX1 <= srcX0) continue;
         if (smoothUp) {
             // Bilinear between pixel centres.

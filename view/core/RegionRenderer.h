@@ -1,6 +1,7 @@
 // Draws the visible part of an image, zoomed, over the grey diagonal-cross hatch into a 32-bit
 // buffer (0xFFRRGGBB). Only the visible window is computed, so a redraw costs the window's
-// pixels, not the image's, at any zoom.
+// pixels, not the image's, at any zoom. The hatch pattern is anchored to the image's corner, so it
+// does not crawl when scrolling.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,6 @@ struct RenderRegion {
     int scaledHeight = 0;
     bool smooth = false;        // interpolate (bilinear up, box average down)
     uint32_t background = 0xFFFFFFFF;
-    int hatchX = 0, hatchY = 0; // device position of scaled-image (0, 0), for the pattern's origin
 };
 
 // Renders `region` of `image` into `out` (stride in 32-bit words).
