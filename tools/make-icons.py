@@ -65,8 +65,8 @@ def polyline(points, stroke=INK, width=1, cap="round", dash=None):
     return _style(None, stroke, width, dash, cap=cap) + f"polyline {_pts(points)}\npop graphic-context\n"
 
 
-def polygon(points, fill=None, stroke=INK, width=1, join="round", opacity=None):
-    return _style(fill, stroke, width, join=join, opacity=opacity) + f"polygon {_pts(points)}\npop graphic-context\n"
+def polygon(points, fill=None, stroke=INK, width=1, join="round", opacity=None, dash=None):
+    return _style(fill, stroke, width, dash, join=join, opacity=opacity) + f"polygon {_pts(points)}\npop graphic-context\n"
 
 
 def circle(cx, cy, r, fill=None, stroke=INK, width=1, opacity=None, dash=None):
@@ -113,6 +113,17 @@ def thin_arrow(x0, y0, x1, y1, colour=INK, width=1.5, head=3.5):
     d = math.radians(direction)
     return (line(x0, y0, x1 - shorten * math.cos(d), y1 - shorten * math.sin(d), colour, width) +
             polygon(arrow_head((x1, y1), direction, head, head * 0.75), colour, colour, 0.5))
+
+
+def curved_arrow(cx, cy, r, a0, a1, colour=INK, width=1.5, head=3.5):
+    """An arc from angle a0 to a1 (degrees, as in arc()) with a head at a1."""
+    sweep = math.copysign(1, a1 - a0)
+    # The head takes up the last part of the arc.
+    shaft_end = a1 - sweep * math.degrees(head * 0.6 / r)
+    tip = arc(cx, cy, r, a1, a1, 1)[0]
+    tangent = a1 + sweep * 90
+    return (polyline(arc(cx, cy, r, a0, shaft_end, 12), colour, width) +
+            polygon(arrow_head(tip, tangent, head, head * 0.75), colour, colour, 0.5))
 
 
 def badge(cx, cy, accent, sign):
@@ -313,9 +324,9 @@ def edit_paste(a, l):
 
 @icon("paste-to", "edit")
 def paste_to(a, l):
-    out = rect(9.5, 10.5, 22.5, 22.5, l, INK, 1, dash=(2, 1.5))
-    out += clipboard(a, l, 1, 1, 13, 18) + text_lines(5, 9, (8.5, 10.5, 12.5), INK, 1)
-    out += thin_arrow(12, 12, 19, 19, INK, 2, 5)
+    out = clipboard(a, l, 1, 2, 13, 22)
+    out += rect(13.5, 8.5, 22.5, 18.5, l, INK, 1, dash=(2, 1.5))
+    out += thin_arrow(6, 13.5, 20, 13.5, INK, 2, 5)
     return out
 
 
@@ -341,9 +352,9 @@ def preferences_system(a, l):
 @icon("recognize", "edit")
 def recognize(a, l):
     out = corner_brackets(2, 2, 22, 22, 5, a, 2)
-    out += text(4.5, 17, "A", 13, INK, SANS_BOLD)
-    out += text_lines(14, 20, (8.5, 11.5, 14.5, 17.5), INK, 1.2)
-    return out
+    out += text(4.5, 16.5, "A", 11, INK, SANS_BOLD)
+    out += text_lines(14, 20, (8.5, 11.5, 14.5), INK, 1.2)
+    return out + line(5, 18.5, 20, 18.5, INK, 1.2, cap="butt")
 
 
 # View ----------------------------------------------------------------
@@ -450,11 +461,10 @@ alias("object-rotate-right", "geometry", rotate_left, ["-flop"])
 
 @icon("rotate", "geometry")
 def rotate_free(a, l):
-    out = rect(4.5, 6.5, 17.5, 19.5, None, "#888888", 1, dash=(1.5, 1.5))
-    corners = rotate([(4.5, 6.5), (17.5, 6.5), (17.5, 19.5), (4.5, 19.5)], -25, 4.5, 19.5)
-    out += polygon([(x + 1, y) for x, y in corners], a, INK, 1, join="miter", opacity=0.85)
-    out += polyline(arc(4.5, 19.5, 9, -25, 0, 8), INK, 1)
-    return out
+    square = rotate([(6.5, 7.5), (17.5, 7.5), (17.5, 18.5), (6.5, 18.5)], -25, 12, 13)
+    out = line(2, 21.5, 22, 21.5, "#999999", 1, cap="butt", dash=(1.5, 1.5))
+    out += polygon(square, a, INK, 1, join="miter")
+    return out + curved_arrow(12, 13, 10, 10, -75, INK, 1.4, 4)
 
 
 @icon("resample", "geometry")
@@ -637,9 +647,9 @@ def sharpen(a, l):
 
 @icon("selective-blur", "filter")
 def selective_blur(a, l):
-    out = rect(2, 3, 12, 21, a, None, 0) + rect(12, 3, 22, 21, WHITE, None, 0)
+    out = rect(2.5, 3.5, 12, 20.5, a, None, 0) + rect(12, 3.5, 21.5, 20.5, WHITE, None, 0)
     out += fuzzy_dot(7, 12, 4.5, WHITE) + fuzzy_dot(17, 12, 4.5, a)
-    out += line(12, 3, 12, 21, INK, 1.2, cap="butt")
+    out += line(12, 3.5, 12, 20.5, INK, 1.2, cap="butt")
     return out + rect(2.5, 3.5, 21.5, 20.5, None, INK)
 
 
@@ -692,8 +702,9 @@ def move_hand(a, l):
             else:
                 x0, y0, x1, y1 = shape
                 out += rect(x0, y0, x1, y1, pass_fill, pass_stroke, width, radius=1.35, join="round")
-    for x, y in ((9.2, 8), (11.9, 7), (14.6, 8)):
-        out += line(x, y, x, 12.5, INK, 0.9, cap="butt")
+    # Gaps between the fingers, from the lower of each pair of tips down to the palm.
+    for left, right in zip(fingers, fingers[1:]):
+        out += line(left[2], max(left[1], right[1]) + 1, left[2], 12.5, INK, 0.9, cap="butt")
     return out
 
 
