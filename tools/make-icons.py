@@ -576,26 +576,26 @@ def less_saturation(a, l):
     return droplet(10, 13, 7, 2, "#c9b3d6") + badge(17.5, 17.5, a, "-")
 
 
-def colour_grid(a, l, cells):
+def colour_grid(shades):
+    """A square of cells shaded along its diagonal: few shades stand for few bits per pixel."""
+    cells = 4 if len(shades) > 4 else 2
     size = 16 / cells
-    ramp = [WHITE, l, "#c9a3dd", a, "#5e2c75", INK]
     out = ""
     for row in range(cells):
         for col in range(cells):
-            level = (row + col) / (2 * cells - 2) * (len(ramp) - 1)
-            out += rect(2 + col * size, 2 + row * size, 2 + (col + 1) * size, 2 + (row + 1) * size,
-                        ramp[round(level)] if cells > 2 else (WHITE, a, l, INK)[row * 2 + col], None, 0)
+            shade = shades[round((row + col) / (2 * cells - 2) * (len(shades) - 1))] if cells > 2 else shades[row * 2 + col]
+            out += rect(2 + col * size, 2 + row * size, 2 + (col + 1) * size, 2 + (row + 1) * size, shade, None, 0)
     return out + rect(1.5, 1.5, 18.5, 18.5, None, INK)
 
 
 @icon("decrease-bpp", "colour")
 def decrease_bpp(a, l):
-    return colour_grid(a, l, 2) + badge(17.5, 17.5, a, "-")
+    return colour_grid((WHITE, a, l, INK)) + badge(17.5, 17.5, a, "-")
 
 
 @icon("increase-bpp", "colour")
 def increase_bpp(a, l):
-    return colour_grid(a, l, 4) + badge(17.5, 17.5, a, "+")
+    return colour_grid((WHITE, l, "#c9a3dd", a, "#5e2c75", INK)) + badge(17.5, 17.5, a, "+")
 
 
 @icon("palette", "colour")
@@ -749,9 +749,7 @@ def flood_fill(a, l):
     centre = (9.5, 13)
     body = rotate([(3, 7), (16, 7), (14.5, 20), (4.5, 20)], 35, *centre)
     handle = rotate(arc(9.5, 7, 6.5, 180, 360, 12), 35, *centre)
-    mouth = rotate(arc(9.5, 7, 6.5, 0, 360, 24), 35, *centre)
-    mouth = [(x, y) for x, y in rotate([(9.5 + (x - 9.5), 7 + (y - 7) * 0.3) for x, y in arc(9.5, 7, 6.5, 0, 360, 24)],
-                                       35, *centre)]
+    mouth = rotate([(x, 7 + (y - 7) * 0.3) for x, y in arc(9.5, 7, 6.5, 0, 360, 24)], 35, *centre)
     lip = body[1]
     out = polyline(handle, INK, 1.3)
     out += polygon(body, l, INK, 1)
@@ -763,11 +761,10 @@ def flood_fill(a, l):
 
 
 def pencil_shape(a, l, angle, tip_x, tip_y, length, body=None, end=None):
-    """A pencil lying at `angle` degrees from the x axis, its tip at (tip_x, tip_y), pointing down-left."""
+    """A pencil with its tip at (tip_x, tip_y) and its body running off at `angle` degrees (135: up and right)."""
     half = 2.6
-    outline = [(0, 0), (4.5, -half), (length, -half), (length + 3, -half), (length + 3, half), (length, half), (4.5, half)]
     shapes = [
-        (outline[:3] + [(length, half), (4.5, half)], body or a),
+        ([(4.5, -half), (length, -half), (length, half), (4.5, half)], body or a),
         ([(length, -half), (length + 3, -half), (length + 3, half), (length, half)], end or INK),
         ([(0, 0), (4.5, -half), (4.5, half)], "#f3d9b1"),
         ([(0, 0), (1.8, -half * 0.4), (1.8, half * 0.4)], INK),
