@@ -16,12 +16,18 @@
 #include "frame/MainFrame.h"
 #include "view/RavloView.h"
 
+// The program's resources live in a static library; they must be pulled in by name.
+static void initResources() { Q_INIT_RESOURCE(ravlo); }
+
 namespace ravlo {
 namespace {
 CRavloApp* g_app = nullptr;
 }
 
-CRavloApp::CRavloApp() { g_app = this; }
+CRavloApp::CRavloApp() {
+    initResources();
+    g_app = this;
+}
 
 CRavloApp::~CRavloApp() {
     // Documents go before the frame; running commands are stopped by the documents.

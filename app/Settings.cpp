@@ -17,6 +17,8 @@ std::unique_ptr<QSettings> Settings::open() {
 }
 
 static QString keyPath(const ProfileKey& key) {
+    // QSettings keeps top-level keys in the INI file's [General] section.
+    if (qstrcmp(key.section, "General") == 0) return QString::fromLatin1(key.key);
     return QString::fromLatin1(key.section) + QLatin1Char('/') + QString::fromLatin1(key.key);
 }
 

@@ -31,7 +31,15 @@ CMainFrame::CMainFrame() {
     setWindowIcon(QIcon(QStringLiteral(":/ravlo.png")));
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    // Child windows go first, while this is still a main frame.
+    m_idleUpdate.stop();
+    if (m_client) {
+        disconnect(m_client, nullptr, this, nullptr);
+        delete m_client;
+        m_client = nullptr;
+    }
+}
 
 bool CMainFrame::LoadFrame() {
     m_client = new ClientBackground(this);
@@ -48,6 +56,7 @@ bool CMainFrame::LoadFrame() {
     createActions();
     createToolBar(128, QStringLiteral("Tool Bar"), Qt::TopToolBarArea);
     createStatusBar();
+    addToolBarBreak(Qt::TopToolBarArea);  // the command bar gets its own row
     createToolBar(171, QStringLiteral("Cmd Bar"), Qt::TopToolBarArea);
     // The colour pane's place at the bottom; the pane paints itself into its one wide button.
     QToolBar* pane = new QToolBar(QStringLiteral("Color Pane"), this);

@@ -83,9 +83,18 @@ bool Image::load(const std::string& path, uint32_t type) {
     return decode(file.data(), file.size(), type);
 }
 
+// Why a type cannot be written: formats that are read only have their own text.
+static const char* noEncoderText(uint32_t type) {
+    switch (type) {
+    case kTypeWmf: return "Save WMF not supported";
+    case kTypeRaw: return "Save RAW not supported";
+    default: return "Encode: Unknown format";
+    }
+}
+
 bool Image::encode(std::vector<uint8_t>& out, uint32_t type) {
     const Codec* codec = findCodec(type);
-    if (!codec || !codec->canEncode()) return fail("Encode: Unknown format");
+    if (!codec || !codec->canEncode()) return fail(noEncoderText(type));
     if (!isValid()) return fail("Encode: no image");
     MemorySink sink(out);
     clearLastError();
@@ -94,7 +103,7 @@ bool Image::encode(std::vector<uint8_t>& out, uint32_t type) {
 
 bool Image::save(const std::string& path, uint32_t type) {
     const Codec* codec = findCodec(type);
-    if (!codec || !codec->canEncode()) return fail("Encode: Unknown format");
+    if (!codec || !codec->canEncode()) return fail(noEncoderText(type));
     if (!isValid()) return fail("Encode: no image");
     SafeFileWriter writer(path);
     if (!writer.begin()) return fail(writer.error().c_str());

@@ -81,9 +81,14 @@ TEST(ImageIO, LoadKeepsTheCallersFrameRequest) {
 TEST(ImageIO, SavingWithoutEncoderIsRefused) {
     TempDir dir;
     kit::Image image = testutil::makeColourImage(4, 4);
-    for (uint32_t type : {0u, 10u, 16u, 19u, 99u}) {
+    const std::pair<uint32_t, const char*> cases[] = {{0u, "Encode: Unknown format"},
+                                                      {10u, "Save WMF not supported"},
+                                                      {16u, "Encode: Unknown format"},
+                                                      {19u, "Save RAW not supported"},
+                                                      {99u, "Encode: Unknown format"}};
+    for (const auto& [type, text] : cases) {
         EXPECT_FALSE(image.save(dir.file("out.x"), type)) << type;
-        EXPECT_STREQ(image.lastError(), "Encode: Unknown format") << type;
+        EXPECT_STREQ(image.lastError(), text) << type;
     }
     EXPECT_EQ(filesIn(dir.path()), 0u);
     kit::Image empty;
