@@ -490,7 +490,8 @@ TEST_F(Cleaning, UnknownBoxOfTwoRingsJoinedAtTheFootIsDivided) {
     b->m1 = m[0], b->m2 = m[1], b->m3 = m[2], b->m4 = m[3];
     job()->options.certainty = 90;
 
-    // Until glyph recognizers exist, parts stay unknown and nothing is offered.
+    // Parts that stay unknown offer nothing.
+    set_part_recognizer([](char_box*) { return (int)UNKNOWN; });
     try_divide_unknown(job(), 0);
     EXPECT_EQ(b->num_ac, 0);
 
@@ -524,8 +525,15 @@ TEST_F(Cleaning, WholePipelinePrintsOneMarkerPerGlyphAndSingleSpaces) {
         ocrtest::render_text(dir.path().string(), "words", "the quick brown fox jumps over the lazy dog", f, 30);
     ASSERT_FALSE(p.empty());
     std::string out, err;
+    // Recognised or not, every glyph prints as one character: compare the text's shape.
+    auto shape = [](const std::string& text) {
+        std::string s;
+        for (unsigned char ch : text)
+            if ((ch & 0xC0) != 0x80) s += ch == ' ' || ch == '\n' ? (char)ch : '_';
+        return s;
+    };
     ASSERT_EQ(ocrtest::run_ocr("'" + p + "'", &out, &err), 0);
-    EXPECT_EQ(out, "___ _____ _____ ___ _____ ____ ___ ____ ___\n");
+    EXPECT_EQ(shape(out), "___ _____ _____ ___ _____ ____ ___ ____ ___\n");
 
     // Salt and pepper noise: the automatic dust size takes the specks and leaves the glyphs.
     for (int seed : {1, 2}) {
@@ -535,10 +543,10 @@ TEST_F(Cleaning, WholePipelinePrintsOneMarkerPerGlyphAndSingleSpaces) {
                                  "-seed " + std::to_string(seed) + " -attenuate 0.3 +noise Impulse");
         ASSERT_FALSE(noisy.empty());
         ASSERT_EQ(ocrtest::run_ocr("-v 1 '" + noisy + "'", &out, &err), 0);
-        EXPECT_EQ(out, "___ _____ _____ ___ _____ ____ ___ ____ ___\n");
+        EXPECT_EQ(shape(out), "___ _____ _____ ___ _____ ____ ___ ____ ___\n");
         EXPECT_NE(err.find("\n# auto dust size = "), std::string::npos);
         ASSERT_EQ(ocrtest::run_ocr("-d 0 '" + noisy + "'", &out, &err), 0);
-        EXPECT_NE(out, "___ _____ _____ ___ _____ ____ ___ ____ ___\n");  // -d 0 keeps the specks
+        EXPECT_NE(shape(out), "___ _____ _____ ___ _____ ____ ___ ____ ___\n");  // -d 0 keeps the specks
     }
 }
 

@@ -1,6 +1,7 @@
 // The engine entry: options, the page loop, progress output, and ravlo-ocr end to end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <list>
 #include <string>
 #include <vector>
@@ -159,7 +160,7 @@ TEST_F(Cli, OutputFileStandardInputAndExitStatus) {
     EXPECT_EQ(out, "");
     const std::string text = ocrtest::read_text_file(dir.file("text.txt"));
     EXPECT_EQ(text.substr(text.size() - 1), "\n");
-    EXPECT_NE(text.find("_"), std::string::npos);  // glyphs are unknown until the recognizers exist
+    EXPECT_EQ(std::count(text.begin(), text.end(), ' '), 2);  // three words
     ASSERT_EQ(testutil::run("'" + std::string(RAVLO_OCR) + "' - < '" + p + "' > '" + dir.file("stdin.txt") + "' 2>/dev/null"), 0);
     EXPECT_EQ(ocrtest::read_text_file(dir.file("stdin.txt")), text);
     EXPECT_EQ(run_ocr("'" + dir.file("missing.pgm") + "'", &out, &err), 1);

@@ -1,0 +1,163 @@
+// Recognizer group 34: ß + $ & ? ! * @ §, tested in that order.
+#include <cstdlib>
+#include <initializer_list>
+#include <utility>
+
+#include "Ocr/ocr0_groups_b_util.h"
+
+using namespace groups_b;
+
+namespace {
+
+// First row at or below r0 (and above r1) that holds no ink; -1 when none.
+int empty_row(const glyph_context* g, int r0, int r1) {
+    for (int r = r0; r < r1; r++)
+        if (!ink_g(g, 0, g->dx - 1, r, r)) return r;
+    return -1;
+}
+
+int sharp_s(const glyph_context* g) {
+    const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
+    if (dx <= 3 || dy <= 7 || g->holes.count > 0 || !g->has_ascender || g->has_descender) return 0;
+    const int edge = lg(g, 0, dy / 2);
+    if (edge > dx / 5) return 0;
+    for (int r = dy / 4; r <= H - dy / 8; r++)
+        if (lg(g, 0, r) > edge + 1) return 0;
+    if (dg(g, dx / 2, 0) > dy / 8 || lg(g, 0, 0) == 0) return 0;  // a round top over the stem
+    // Two bumps on the right with a waist between them; open at the foot between stem and bump.
+    int upper = W, lower = W, waist = 0;
+    for (int r = dy / 8; r <= dy / 3; r++) upper = rg(g, W, r) < upper ? rg(g, W, r) : upper;
+    for (int r = dy / 2; r <= 7 * dy / 8; r++) lower = rg(g, W, r) < lower ? rg(g, W, r) : lower;
+    for (int r = dy / 4; r <= dy / 2; r++) waist = rg(g, W, r) > waist ? rg(g, W, r) : waist;
+    if (upper > dx / 5 || lower > dx / 8 || waist < upper + dx / 8) return 0;
+    if (row_g(g, 3 * dy / 4) != 2) return 0;
+    return 100;
+}
+
+int plus_sign(const glyph_context* g) {
+    const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
+    if (dx <= 4 || dy <= 4 || g->holes.count > 0 || 3 * dx < 2 * dy || 3 * dy < 2 * dx) return 0;
+    int bar = -1, stem = -1;
+    for (int r = dy / 3; r <= 2 * dy / 3 && bar < 0; r++)
+        if (row_g(g, r) == 1 && lg(g, 0, r) <= dx / 10 && rg(g, W, r) <= dx / 10) bar = r;
+    for (int c = dx / 3; c <= 2 * dx / 3 && stem < 0; c++)
+        if (col_g(g, c) == 1 && dg(g, c, 0) <= dy / 10 && ug(g, c, H) <= dy / 10) stem = c;
+    if (bar < 0 || stem < 0) return 0;
+    const int qx = dx / 4, qy = dy / 4;
+    if (ink_g(g, 0, qx, 0, qy) || ink_g(g, W - qx, W, 0, qy) || ink_g(g, 0, qx, H - qy, H) || ink_g(g, W - qx, W, H - qy, H))
+        return 0;
+    return 100;
+}
+
+int dollar(const glyph_context* g) {
+    const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
+    if (dx <= 4 || dy <= 9 || g->holes.count > 2 || dy < dx) return 0;
+    // The bar sticks out above and below the S as one narrow central run.
+    for (int r : {0, H})
+        if (row_g(g, r) != 1 || 4 * first_stroke(g, r) > dx + 3 || lg(g, 0, r) < dx / 4 || rg(g, W, r) < dx / 4) return 0;
+    bool upper_open = false, lower_open = false;
+    for (int r = dy / 4; r <= dy / 2; r++) upper_open = upper_open || rg(g, W, r) >= dx / 3;
+    for (int r = dy / 2; r <= 3 * dy / 4; r++) lower_open = lower_open || lg(g, 0, r) >= dx / 3;
+    if (!upper_open || !lower_open) return 0;
+    if (col_g(g, dx / 2) > 3 && col_g(g, dx / 2 + 1) > 3) return 0;
+    return has_lines(g) && g->y0 >= g->box->m2 ? 0 : 100;
+}
+
+int ampersand(const glyph_context* g) {
+    const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
+    if (dx <= 4 || dy <= 7 || g->holes.count < 1 || g->holes.count > 2) return 0;
+    const hole_list::hole* top = &g->holes.entries[0];
+    for (int i = 1; i < g->holes.num_entries; i++)
+        if (g->holes.entries[i].y_min < top->y_min) top = &g->holes.entries[i];
+    if (top->y_max >= dy / 2 || (top->x_min + top->x_max) / 2 > 2 * dx / 3) return 0;
+    // A narrow loop on top, a wide bowl below it, the tail at the bottom right and an arm
+    // that reaches out to the right around mid-height.
+    if (rg(g, W, dy / 6) < dx / 3 || lg(g, 0, 3 * dy / 4) > dx / 8) return 0;
+    bool tail = false, arm = false;
+    for (int r = 3 * dy / 4; r <= H; r++) tail = tail || rg(g, W, r) <= dx / 8;
+    for (int r = dy / 3; r <= 2 * dy / 3; r++) arm = arm || rg(g, W, r) <= dx / 6;
+    if (!tail || !arm) return 0;
+    int v = 100;
+    if (!has_lines(g)) soften(&v, 98);
+    return v;
+}
+
+int question(const glyph_context* g) {
+    const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
+    if (dx <= 3 || dy <= 7 || g->holes.count > 0) return 0;
+    const int gap = empty_row(g, dy / 2, H);
+    if (gap < 0 || H - gap > dy / 4) return 0;
+    int below = gap;
+    while (below < H && !ink_g(g, 0, W, below, below)) below++;
+    if (row_g(g, below) != 1 || row_g(g, gap - 1) != 1) return 0;
+    bool bulge = false, end = false;
+    for (int r = dy / 8; r <= dy / 3; r++) bulge = bulge || rg(g, W, r) <= dx / 6;
+    for (int r = 0; r <= dy / 3; r++) end = end || lg(g, 0, r) <= dx / 5;
+    if (!bulge || !end || dg(g, dx / 2, 0) > dy / 8 || lg(g, 0, dy / 2) < dx / 3) return 0;
+    return 100;
+}
+
+int exclamation(const glyph_context* g) {
+    const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
+    if (dy <= 7 || g->holes.count > 0 || dy < 3 * dx) return 0;
+    const int gap = empty_row(g, dy / 2, H);
+    if (gap < 0 || H - gap > dy / 4) return 0;
+    for (int r = 0; r < gap; r++)
+        if (row_g(g, r) != 1) return 0;
+    int below = gap;
+    while (below < H && !ink_g(g, 0, W, below, below)) below++;
+    for (int r = below; r <= H; r++)
+        if (row_g(g, r) != 1) return 0;
+    // Dot under the bar's foot, the bar not wider at the foot than at the top.
+    const int foot = lg(g, 0, gap - 1) + first_stroke(g, gap - 1) / 2, dot = lg(g, 0, H) + first_stroke(g, H) / 2;
+    if (abs(foot - dot) > dx / 4 + 1 || first_stroke(g, gap - 1) > first_stroke(g, 0) + 1) return 0;
+    return 100;
+}
+
+int asterisk(const glyph_context* g) {
+    const int dx = g->dx, dy = g->dy, H = dy - 1;
+    const char_box* b = g->box;
+    if (dx <= 3 || dy <= 3 || g->holes.count > 0 || 2 * dx < dy || 2 * dy < dx) return 0;
+    if (!has_lines(g) || 2 * g->y1 >= b->m2 + b->m3 || g->y0 > b->m2) return 0;
+    if (dg(g, dx / 2, 0) > dy / 8 || row_g(g, H) < 1) return 0;
+    int odd = 0, dark = 0;
+    for (int y = 0; y < dy; y++)
+        for (int x = 0; x < dx; x++)
+            if (dark_g(g, x, y)) {
+                dark++;
+                if (!dark_g(g, dx - 1 - x, y)) odd++;
+            }
+    if (dark == 0 || 100 * odd > 30 * dark) return 0;
+    if (row_g(g, H) < 2 && row_g(g, dy / 4) < 2) return 0;  // arms spread out somewhere
+    return 98;
+}
+
+int at_sign(const glyph_context* g) {
+    const int dx = g->dx, dy = g->dy;
+    if (dx <= 6 || dy <= 6 || g->holes.count < 1 || 5 * dx < 4 * dy) return 0;
+    if (col_g(g, dx / 2) < 4 && col_g(g, dx / 2 + 1) < 4 && col_g(g, dx / 2 - 1) < 4) return 0;
+    if (row_g(g, dy / 2) < 3 || lg(g, 0, dy / 2) > dx / 8) return 0;
+    return 100;
+}
+
+int section(const glyph_context* g) {
+    const int dx = g->dx, dy = g->dy;
+    if (dx <= 3 || dy <= 9 || g->holes.count > 2 || dy < 2 * dx) return 0;
+    if (col_g(g, dx / 2) < 4 || row_g(g, dy / 2) != 2) return 0;
+    if (lg(g, 0, dy / 4) > dx / 4 || rg(g, dx - 1, 3 * dy / 4) > dx / 4) return 0;
+    return 95;
+}
+
+}  // namespace
+
+int recog_symbols(glyph_context* ctx) {
+    offer(ctx, 0x00DF, sharp_s(ctx));
+    offer(ctx, '+', plus_sign(ctx));
+    offer(ctx, '$', dollar(ctx));
+    offer(ctx, '&', ampersand(ctx));
+    offer(ctx, '?', question(ctx));
+    offer(ctx, '!', exclamation(ctx));
+    offer(ctx, '*', asterisk(ctx));
+    offer(ctx, '@', at_sign(ctx));
+    return offer(ctx, 0x00A7, section(ctx));
+}
