@@ -28,8 +28,9 @@ void test_B(const glyph_probe& g) {
     hole_list::hole upper = hl.entries[0], lower = hl.entries[1];
     if (hole_mid_y(upper) > hole_mid_y(lower)) std::swap(upper, lower);
     if (!(upper.y_max < lower.y_min && upper.y_min <= dy / 3 && lower.y_max >= 2 * dy / 3)) return;
-    if (!straight_left_stem(g, dy / 8, H - dy / 8, dx / 8 + 1)) return;
-    if (g.Lg(0, 0) > dx / 8 + 1 || g.Lg(0, H) > dx / 8 + 1) return;
+    // Serifs may stick out left of the stem at the top and the foot.
+    if (!straight_left_stem(g, dy / 8, H - dy / 8, dx / 4)) return;
+    if (g.Lg(0, 0) > dx / 4 || g.Lg(0, H) > dx / 4) return;
     const int waist = (upper.y_max + lower.y_min) / 2;
     if (g.Rg(W, waist) <= std::min(g.Rg(W, hole_mid_y(upper)), g.Rg(W, hole_mid_y(lower)))) return;
     if (g.col_g(dx / 2) != 3) return;
@@ -51,7 +52,7 @@ void test_b(const glyph_probe& g) {
     int stem_rows = 0;
     for (int r = 0; r < h.y_min - dy / 8; r++) {
         if (g.row_g(r) != 1 || 2 * g.k(r) > dx || g.Rg(W, r) < dx / 2) return;
-        if (g.Lg(0, r) > dx / 8 + 1) return;
+        if (r > dy / 16 && g.Lg(0, r) > dx / 4) return;  // a serif may stick out left of the stem
         stem_rows++;
     }
     if (stem_rows < dy / 8 + 1) return;
@@ -83,8 +84,8 @@ void test_D(const glyph_probe& g) {
     if (!(dx > 3 && dy > 5 && g.holes() == 1)) return;
     const hole_list::hole& h = g.ctx->holes.entries[0];
     if (!(h.y_min <= dy / 4 && h.y_max >= 3 * dy / 4 && h.x_min <= dx / 3)) return;
-    if (!straight_left_stem(g, dy / 8, H - dy / 8, dx / 8 + 1)) return;
-    if (g.Lg(0, 0) > dx / 8 + 1 || g.Lg(0, H) > dx / 8 + 1) return;
+    if (!straight_left_stem(g, dy / 8, H - dy / 8, dx / 4)) return;
+    if (g.Lg(0, 0) > dx / 4 || g.Lg(0, H) > dx / 4) return;
     if (g.Dg(dx / 4, 0) != 0 || g.Ug(dx / 4, H) != 0) return;
     if (g.Rg(W, 0) <= dx / 8 || g.Rg(W, H) <= dx / 8 || g.Rg(W, dy / 2) > dx / 8) return;
     // The right side bulges: widest in the middle.
@@ -161,7 +162,7 @@ void test_F(const glyph_probe& g) {
         if (g.row_g(r) == 1 && g.Rg(W, r) > dx / 3) stem_end = std::max(stem_end, g.Lg(0, r) + g.k(r));
     if (stem_end == 0 || stem_end > dx / 2) return;
     if (!straight_left_stem(g, dy / 8, H - dy / 8, dx / 4)) return;
-    if (g.col_g(stem_end + (W - stem_end) / 3) != 2) return;
+    if (g.col_g(stem_end + (W - stem_end) / 2) != 2) return;  // right of a serif at the foot
     if (std::min(g.Rg(W, 0), g.Rg(W, 1)) > dx / 4) return;
     if (g.Rg(W, dy / 4) <= dx / 3) return;
     int mid_arm = dx;

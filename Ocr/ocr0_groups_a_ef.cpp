@@ -141,7 +141,14 @@ void test_E(const glyph_probe& g) {
     if (g.col_g(probe_col) != 3) return;
     // Top and bottom arms reach the right side, the gaps between them open to the right.
     if (std::min(g.Rg(W, 0), g.Rg(W, 1)) > dx / 4 || std::min(g.Rg(W, H), g.Rg(W, H - 1)) > dx / 4) return;
-    if (g.Rg(W, dy / 4) <= dx / 3 || g.Rg(W, 3 * dy / 4) <= dx / 3) return;
+    // The gaps between the arms open to the right (serifs at the arms' ends may stand up).
+    int y = g.dark_down(probe_col, 0);
+    for (int gap = 0; gap < 2; gap++) {
+        const int h = g.Dg(probe_col, y);
+        if (g.Lg(probe_col, y + h / 2) < W - probe_col - dx / 8) return;
+        y += h;
+        y += g.dark_down(probe_col, y);
+    }
     int mid_arm = dx;
     for (int r = dy / 3; r <= 2 * dy / 3; r++) mid_arm = std::min(mid_arm, g.Rg(W, r));
     if (mid_arm > dx / 2) return;
@@ -183,7 +190,10 @@ void test_f(const glyph_probe& g) {
     if (g.lines() && abs(g.y0 + bar - g.m2) > (g.m3 - g.m2) / 4 + 1) return;
     // Below the bar one narrow stem down to the foot, left of the hook's end.
     int stem_l = dx, stem_r = 0;
-    for (int r = bar + 1 + dy / 16; r <= H - dy / 8; r++) {
+    int below = bar;
+    while (below < H && 2 * (dx - g.Lg(0, below) - g.Rg(W, below)) > dx) below++;
+    if (below > 2 * dy / 3) return;
+    for (int r = below + dy / 32; r <= H - dy / 8; r++) {
         if (g.row_g(r) != 1) return;
         const int l = g.Lg(0, r), w = g.k(r);
         if (2 * w > dx || l == 0) return;
@@ -193,8 +203,9 @@ void test_f(const glyph_probe& g) {
     // Between hook and bar the right side is open.
     const int r_gap = (bar + 1) / 2;
     if (g.Rg(W, r_gap) < dx / 4 && g.Rg(W, (bar + 2) / 3) < dx / 4) return;
-    // The stem goes straight up into the hook (not a t, whose top ends at the stem).
-    if (g.Dg(W - dx / 8, 0) > bar) return;
+    // The stem goes up into a hook that ends well right of the stem (a t ends at its stem).
+    if (g.Dg(W - dx / 8, 0) > dy / 6) return;
+    if (W - std::min(g.Rg(W, 0), g.Rg(W, 1)) - stem_r < dx / 5) return;
     int C = 100;
     if (g.holes()) soften(&C, 90);
     if (g.desc()) soften(&C, 98);

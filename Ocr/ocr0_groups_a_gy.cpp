@@ -55,6 +55,10 @@ void test_G(const glyph_probe& g) {
     if (g.lines() && (!g.asc() || g.desc())) return;
     if (g.Lg(0, dy / 2) > dx / 8 || g.Lg(0, 0) <= dx / 8 || g.Lg(0, H) <= dx / 8) return;
     if (g.Dg(dx / 2, 0) > dy / 8 || g.Ug(dx / 2, H) > dy / 8) return;
+    // Round at the top right (not the flat bar of a 5) and closed all along the left.
+    if (g.Rg(W, 0) <= dx / 8 || g.Rg(W, 1) <= dx / 16) return;
+    for (int r = dy / 4; r <= 3 * dy / 4; r++)
+        if (g.Lg(0, r) > dx / 6 + 1) return;
     // Open in the upper right, closed in the lower right.
     if (g.Rg(W, dy / 3) <= dx / 4 || g.Rg(W, 3 * dy / 4) > dx / 8) return;
     // The bar: a row in the middle part where the stroke from the right reaches far inwards.
@@ -121,9 +125,14 @@ void test_y(const glyph_probe& g, int meet) {
     const int dy = g.dy, W = g.W, H = g.H;
     if (g.lines() && (g.asc() || !g.desc())) return;
     if (!(meet >= dy / 3 && meet <= 3 * dy / 4)) return;
-    // Below the fork one tail that ends at the lower left.
-    for (int r = meet; r <= H - dy / 8; r++)
+    // Below the fork one tail that ends at the lower left; a ball or serif at its end may
+    // cross twice, but only in the left half.
+    for (int r = meet; r <= (meet + H) / 2; r++)
         if (g.row_g(r) != 1) return;
+    for (int r = (meet + H) / 2 + 1; r <= H; r++) {
+        const int right = g.Rg(W, r);
+        if (right < g.dx / 4 || (g.row_g(r) != 1 && right < g.dx / 2)) return;
+    }
     if (!(g.Lg(0, H) < g.Rg(W, H) && g.Lg(0, meet) > g.Lg(0, H))) return;
     // The tail slants to the left: its centre moves left downwards.
     const int c1 = g.Lg(0, meet) + g.k(meet) / 2, c2 = g.Lg(0, H - dy / 8) + g.k(H - dy / 8) / 2;

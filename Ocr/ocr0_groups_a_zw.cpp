@@ -12,16 +12,25 @@ void test_z(const glyph_probe& g) {
     if (!(dx > 2 && dy > 3 && g.holes() == 0)) return;
     auto bar = [&](int r) { return g.row_g(r) == 1 && g.Lg(0, r) <= dx / 8 + 1 && g.Rg(W, r) <= dx / 8 + 1; };
     if (!(bar(0) || bar(1)) || !(bar(H) || bar(H - 1))) return;
+    // Square corners: ink in all four corners (a 2 is round at the top left).
+    const int cx = dx / 8, cy = dy / 8;
+    if (!g.ink_g(0, cx, 0, cy) || !g.ink_g(W - cx, W, 0, cy) || !g.ink_g(0, cx, H - cy, H) ||
+        !g.ink_g(W - cx, W, H - cy, H))
+        return;
     const int a = dy / 4 + 1, b = H - dy / 4 - 1;
     if (a >= b) return;
+    // The diagonal, seen between the outer eighths (serifs may hang from the bars there).
+    const int xa = dx / 8 + 1, xb = W - dx / 8 - 1;
+    auto left_edge = [&](int r) { return xa + g.Lg(xa, r); };
     for (int r = a; r <= b; r++)
-        if (g.row_g(r) != 1 || 2 * g.k(r) > dx) return;
-    const int ca = g.Lg(0, a) + g.k(a) / 2, cb = g.Lg(0, b) + g.k(b) / 2;
+        if (g.row_g(r, xa, xb) != 1 || 2 * g.dark_right(left_edge(r), r) > dx) return;
+    const int ca = left_edge(a) + g.dark_right(left_edge(a), a) / 2;
+    const int cb = left_edge(b) + g.dark_right(left_edge(b), b) / 2;
     if (ca - cb < dx / 4) return;
     // The diagonal never turns back to the right.
     int prev = dx;
     for (int r = a; r <= b; r++) {
-        const int c = g.Lg(0, r);
+        const int c = left_edge(r);
         if (c > prev + 1) return;
         prev = c;
     }
