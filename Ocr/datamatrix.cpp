@@ -145,6 +145,18 @@ clock_tracks find_clock_tracks(const pixel_map* p, const char_box* v, int cs) {
     return t;
 }
 
+// Finder (one dark run along the bottom row and down the left column), clock tracks of an
+// accepted size, the top track in the first module row and the right one in the last column.
+bool find_symbol(const pixel_map* page, const char_box* v, int cs, clock_tracks* t) {
+    if (v->x1 < v->x0 || v->y1 < v->y0) return false;
+    if (count_crossings(v->x0, v->x1, v->y1, v->y1, page, cs) != 1) return false;
+    if (count_crossings(v->x0, v->x0, v->y0, v->y1, page, cs) != 1) return false;
+    *t = find_clock_tracks(page, v, cs);
+    if (!datamatrix_size_accepted(t->f, t->g)) return false;
+    const int mw = (v->x1 - v->x0 + 1) / (2 * t->f), mh = (v->y1 - v->y0 + 1) / (2 * t->g);
+    return t->clock_row < v->y0 + (mh > 0 ? mh : 1) && t->clock_col > v->x1 - (mw > 0 ? mw : 1);
+}
+
 void print_ruler(int columns) {
     diag("\n#      ");
     for (int c = 0; c < columns; c++) {
@@ -154,13 +166,22 @@ void print_ruler(int columns) {
     }
 }
 
-// The sampled symbol: the module centres of a box divided into cols x rows modules.
+// The sampled symbol: a box divided into cols x rows modules. A module is dark when most
+// pixels of its inner part are (the centre pixel decides a tie): a single pixel is too easily
+// flipped by noise or by the smoothing of big glyphs, which runs on the page before this.
 struct sampler {
     const pixel_map* p;
     int x0, y0, w, h, cols, rows, cs;
     bool dark(int row, int col) const {
-        const long x = x0 + ((2L * col + 1) * w) / (2L * cols), y = y0 + ((2L * row + 1) * h) / (2L * rows);
-        return pixel_at(p, (int)x, (int)y) < cs;
+        const int xa = x0 + (int)((long)col * w / cols), xb = x0 + (int)((long)(col + 1) * w / cols);
+        const int ya = y0 + (int)((long)row * h / rows), yb = y0 + (int)((long)(row + 1) * h / rows);
+        const int mx = (xb - xa) / 4, my = (yb - ya) / 4;
+        int ink = 0, n = 0;
+        for (int y = ya + my; y < yb - my; y++)
+            for (int x = xa + mx; x < xb - mx; x++) ink += pixel_at(p, x, y) < cs, n++;
+        if (2 * ink != n) return 2 * ink > n;
+        const long cx = x0 + ((2L * col + 1) * w) / (2L * cols), cy = y0 + ((2L * row + 1) * h) / (2L * rows);
+        return pixel_at(p, (int)cx, (int)cy) < cs;
     }
 };
 
@@ -255,6 +276,31 @@ int datamatrix_regions(int clock_count) {
     return clock_count < 16 ? 1 : clock_count < 32 ? 2 : clock_count < 60 ? 4 : 6;
 }
 
+bool looks_like_datamatrix(const pixel_map* page, const char_box* box, int cs) {
+    clock_tracks t;
+    return find_symbol(page, box, cs, &t);
+}
+
+int find_datamatrix_frames(ocr_job* job, datamatrix_frames* out) {
+    out->count = 0;
+    for_each_data(&job->boxes, char_box, b) {
+        if (out->count == kMaxDatamatrixFrames) break;
+        if (!is_unclassified(b) || b->x1 - b->x0 < 7 || b->y1 - b->y0 < 7) continue;
+        if (!b->image || !looks_like_datamatrix(b->image, b, job->options.cs)) continue;
+        int* f = out->frame[out->count++];
+        f[0] = b->x0, f[1] = b->y0, f[2] = b->x1, f[3] = b->y1;
+    }
+    return out->count;
+}
+
+bool datamatrix_frames_cover(const datamatrix_frames* frames, const char_box* b) {
+    for (int i = 0; i < frames->count; i++) {
+        const int* f = frames->frame[i];
+        if (b->x0 >= f[0] && b->y0 >= f[1] && b->x1 <= f[2] && b->y1 <= f[3]) return true;
+    }
+    return false;
+}
+
 bool datamatrix_size_accepted(int f, int g) {
     if (f == g) {
         return (f >= 5 && f <= 13) || (f >= 16 && f <= 26 && f % 2 == 0) || (f >= 32 && f <= 52 && f % 4 == 0) ||
@@ -308,13 +354,8 @@ void detect_datamatrix(ocr_job* job) {
     const pixel_map* page = &job->page;
     if (verbose) diag("# barcode.c detect_barcode search datamatrix ");
     for_each_data(&job->boxes, char_box, v) {
-        if (!is_unclassified(v) || v->x1 < v->x0 || v->y1 < v->y0) continue;
-        if (count_crossings(v->x0, v->x1, v->y1, v->y1, page, cs) != 1) continue;  // bottom finder
-        if (count_crossings(v->x0, v->x0, v->y0, v->y1, page, cs) != 1) continue;  // left finder
-        const clock_tracks t = find_clock_tracks(page, v, cs);
-        if (!datamatrix_size_accepted(t.f, t.g)) continue;
-        const int mw = (v->x1 - v->x0 + 1) / (2 * t.f), mh = (v->y1 - v->y0 + 1) / (2 * t.g);
-        if (t.clock_row >= v->y0 + (mh > 0 ? mh : 1) || t.clock_col <= v->x1 - (mw > 0 ? mw : 1)) continue;
+        clock_tracks t;
+        if (!is_unclassified(v) || !find_symbol(page, v, cs, &t)) continue;
         if (!read_symbol(job, v, t)) continue;
         const int removed = remove_boxes_inside(job, v);
         if (verbose) diag("\n# ... removed boxes: %d", removed);

@@ -10,6 +10,19 @@ struct ocr_job;
 // <barcode type="datamatrix ecc200" rawcode="..." /> and the boxes inside it are removed.
 void detect_datamatrix(ocr_job* job);
 
+struct pixel_map;
+struct char_box;
+// The box's frame holds a Data Matrix symbol (finder, clock tracks, accepted size).
+bool looks_like_datamatrix(const pixel_map* page, const char_box* box, int cs);
+// Frames (x0, y0, x1, y1) of the symbols among the job's boxes, so that stages changing pixels
+// before the barcode search can leave the symbols and the module groups inside them alone.
+constexpr int kMaxDatamatrixFrames = 64;
+struct datamatrix_frames {
+    int count;
+    int frame[kMaxDatamatrixFrames][4];
+};
+int find_datamatrix_frames(ocr_job* job, datamatrix_frames* out);
+bool datamatrix_frames_cover(const datamatrix_frames* frames, const char_box* b);
 // Data regions along one direction for a clock count (dark clock modules) of that direction.
 int datamatrix_regions(int clock_count);
 // F dark modules on the top clock track, G on the right one: an ECC200 size?

@@ -1,5 +1,6 @@
 // Smoothing of big characters: flips border pixels that stick out of, or into, a thick stroke.
 #include "Ocr/clean.h"
+#include "Ocr/datamatrix.h"
 #include "Ocr/diag.h"
 
 namespace {
@@ -46,10 +47,13 @@ int smooth_big_chars(ocr_job* job) {
     const bool verbose = job->options.verbose != 0;
     if (verbose) diag("# smooth big chars 7x16 cs=%d", cs);
     int changes = 0, smoothed = 0, boxes = 0;
+    datamatrix_frames symbols;
+    find_datamatrix_frames(job, &symbols);
     for_each_data(&job->boxes, char_box, b) {
         boxes++;
         if (b->c == PICTURE || !b->image || b->x1 - b->x0 + 1 < 7 || b->y1 - b->y0 + 1 < 16) continue;
         if (stroke_width(b, cs) <= 2) continue;
+        if (datamatrix_frames_cover(&symbols, b)) continue;  // modules are not strokes
         pixel_map* p = b->image;
         const int before = changes;
         for (int y = b->y0; y <= b->y1; y++)

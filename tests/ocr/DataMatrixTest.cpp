@@ -10,6 +10,7 @@
 
 #include "Ocr/barcode.h"
 #include "Ocr/box.h"
+#include "Ocr/clean.h"
 #include "Ocr/datamatrix.h"
 #include "Ocr/job.h"
 #include "OcrTestSupport.h"
@@ -68,9 +69,12 @@ std::string expected_element(const std::vector<int>& cw) {
     return "<barcode type=\"datamatrix ecc200\" rawcode=\"" + text + "\" />";
 }
 
-// Runs the page stages up to the barcode search; returns the texts of the Data Matrix boxes.
+// Runs the page stages up to the barcode search (dust removal and the smoothing of big glyphs,
+// which must leave small modules alone, included); returns the texts of the Data Matrix boxes.
 std::vector<std::string> symbols_on(JobFixture* f) {
     f->analyse();
+    remove_dust(f->job());
+    smooth_big_chars(f->job());
     detect_barcode(f->job());
     std::vector<std::string> found;
     for_each_data(&f->job()->boxes, char_box, b) {
