@@ -17,6 +17,13 @@ bool straight_left_stem(const glyph_probe& g, int from, int to, int max_margin) 
     return hi <= max_margin && hi - lo <= g.dx / 16 + 1;
 }
 
+// Ink in the top-left and bottom-left corner squares: the stem's ends (or their serifs)
+// fill the corners that a round glyph (O, 0, 8) leaves empty.
+bool square_left_corners(const glyph_probe& g) {
+    const int cx = g.dx / 8, cy = g.dy / 16;
+    return g.ink_g(0, cx, 0, cy) && g.ink_g(0, cx, g.H - cy, g.H);
+}
+
 // Frame-relative hole centre row.
 int hole_mid_y(const hole_list::hole& h) { return (h.y_min + h.y_max) / 2; }
 
@@ -30,7 +37,7 @@ void test_B(const glyph_probe& g) {
     if (!(upper.y_max < lower.y_min && upper.y_min <= dy / 3 && lower.y_max >= 2 * dy / 3)) return;
     // Serifs may stick out left of the stem at the top and the foot.
     if (!straight_left_stem(g, dy / 8, H - dy / 8, dx / 4)) return;
-    if (g.Lg(0, 0) > dx / 4 || g.Lg(0, H) > dx / 4) return;
+    if (g.Lg(0, 0) > dx / 4 || g.Lg(0, H) > dx / 4 || !square_left_corners(g)) return;
     const int waist = (upper.y_max + lower.y_min) / 2;
     if (g.Rg(W, waist) <= std::min(g.Rg(W, hole_mid_y(upper)), g.Rg(W, hole_mid_y(lower)))) return;
     if (g.col_g(dx / 2) != 3) return;
@@ -50,8 +57,8 @@ void test_b(const glyph_probe& g) {
     if (g.holes() > 1 && dx < 6) return;
     // Above the bowl only the stem, at the left side.
     int stem_rows = 0;
-    for (int r = 0; r < h.y_min - dy / 8; r++) {
-        if (g.row_g(r) != 1 || 2 * g.k(r) > dx || g.Rg(W, r) < dx / 2) return;
+    for (int r = 0; r < h.y_min && g.row_g(r) == 1 && g.Rg(W, r) >= dx / 2; r++) {
+        if (2 * g.k(r) > dx) return;
         if (r > dy / 16 && g.Lg(0, r) > dx / 4) return;  // a serif may stick out left of the stem
         stem_rows++;
     }
@@ -85,7 +92,7 @@ void test_D(const glyph_probe& g) {
     const hole_list::hole& h = g.ctx->holes.entries[0];
     if (!(h.y_min <= dy / 4 && h.y_max >= 3 * dy / 4 && h.x_min <= dx / 3)) return;
     if (!straight_left_stem(g, dy / 8, H - dy / 8, dx / 4)) return;
-    if (g.Lg(0, 0) > dx / 4 || g.Lg(0, H) > dx / 4) return;
+    if (g.Lg(0, 0) > dx / 4 || g.Lg(0, H) > dx / 4 || !square_left_corners(g)) return;
     if (g.Dg(dx / 4, 0) != 0 || g.Ug(dx / 4, H) != 0) return;
     if (g.Rg(W, 0) <= dx / 8 || g.Rg(W, H) <= dx / 8 || g.Rg(W, dy / 2) > dx / 8) return;
     // The right side bulges: widest in the middle.

@@ -107,7 +107,7 @@ void test_Y(const glyph_probe& g, int meet) {
     if (g.lines() && (!g.asc() || g.desc())) return;
     if (!(meet >= dy / 4 && meet <= 2 * dy / 3)) return;
     int centre = -1, widest = 0;
-    for (int r = meet + dy / 8; r <= H - dy / 8; r++) {
+    for (int r = meet + dy / 6; r <= H - dy / 8; r++) {
         const int a = g.Lg(0, r), b = g.Rg(W, r);
         if (g.row_g(r) != 1 || a <= dx / 4 || b <= dx / 4 || abs(a - b) > dx / 8 + 1) return;
         const int c = (a + W - b) / 2;
@@ -117,7 +117,7 @@ void test_Y(const glyph_probe& g, int meet) {
     }
     if (centre < 0 || 5 * widest > 2 * dx) return;
     // A stem, not a point: as wide at the foot as below the fork.
-    if (g.k(H - dy / 8) + 1 < g.k(meet + dy / 8)) return;
+    if (g.k(H - dy / 8) + 1 < g.k((meet + H) / 2)) return;
     g.offer('Y', 100);
 }
 

@@ -12,6 +12,9 @@ void test_z(const glyph_probe& g) {
     if (!(dx > 2 && dy > 3 && g.holes() == 0)) return;
     auto bar = [&](int r) { return g.row_g(r) == 1 && g.Lg(0, r) <= dx / 8 + 1 && g.Rg(W, r) <= dx / 8 + 1; };
     if (!(bar(0) || bar(1)) || !(bar(H) || bar(H - 1))) return;
+    // Straight bars: already the outermost rows span most of the width (a 2 is round on top).
+    auto span = [&](int r) { return dx - g.Lg(0, r) - g.Rg(W, r); };
+    if (4 * span(0) < 3 * dx || 4 * span(H) < 3 * dx) return;
     // Square corners: ink in all four corners (a 2 is round at the top left).
     const int cx = dx / 8, cy = dy / 8;
     if (!g.ink_g(0, cx, 0, cy) || !g.ink_g(W - cx, W, 0, cy) || !g.ink_g(0, cx, H - cy, H) ||
@@ -27,11 +30,14 @@ void test_z(const glyph_probe& g) {
     const int ca = left_edge(a) + g.dark_right(left_edge(a), a) / 2;
     const int cb = left_edge(b) + g.dark_right(left_edge(b), b) / 2;
     if (ca - cb < dx / 4) return;
-    // The diagonal never turns back to the right.
-    int prev = dx;
+    // The diagonal never turns back to the right, and never runs straight down for long
+    // (a 2 has an upright stretch on the right).
+    int prev = dx, upright_from = a;
     for (int r = a; r <= b; r++) {
         const int c = left_edge(r);
         if (c > prev + 1) return;
+        if (abs(c - left_edge(upright_from)) > 1) upright_from = r;
+        if (r - upright_from > dy / 5 + 1) return;
         prev = c;
     }
     int C = 100;
