@@ -79,6 +79,19 @@ int remove_merged_bars(ocr_job* job, const char_box* u, const bar_row& r) {
     return removed;
 }
 
+// The decoders in their order, each only while no earlier one gave a result and n fits.
+char* run_decoders(const int* widths, int n, int w) {
+    char* text = nullptr;
+    if ((n - 1) % 3 == 0 && n >= 10 && w >= (11 * n - 11) / 3 + 2) text = decode_code128(widths, n);
+    if (!text && n % 2 == 0 && n > 7 && (n - 6) / 2 >= 0 && ((n - 6) / 2) % 2 == 0 && w >= (7 * n - 42) / 2 + 11)
+        text = decode_ean_upc(widths, n);
+    if (!text && (n == 7 || n == 16)) text = decode_ean_addon(widths, n);
+    if (!text && n % 5 == 0 && n > 14) text = decode_code39(widths, n);
+    if (!text && n % 5 == 4 && n > 3) text = decode_interleaved25(widths, n);
+    if (!text && n % 4 == 0 && n > 3) text = decode_codabar(widths, n);
+    return text;
+}
+
 }  // namespace
 
 int detect_barcode(ocr_job* job) {
@@ -143,14 +156,17 @@ char* decode_barcode(char_box* box) {
     }
     widths[2 * n - 1] = 0;
 
-    char* text = nullptr;
-    if ((n - 1) % 3 == 0 && n >= 10 && w >= (11 * n - 11) / 3 + 2) text = decode_code128(widths, n);
-    if (!text && n % 2 == 0 && n > 7 && (n - 6) / 2 >= 0 && ((n - 6) / 2) % 2 == 0 && w >= (7 * n - 42) / 2 + 11)
-        text = decode_ean_upc(widths, n);
-    if (!text && (n == 7 || n == 16)) text = decode_ean_addon(widths, n);
-    if (!text && n % 5 == 0 && n > 14) text = decode_code39(widths, n);
-    if (!text && n % 5 == 4 && n > 3) text = decode_interleaved25(widths, n);
-    if (!text && n % 4 == 0 && n > 3) text = decode_codabar(widths, n);
+    char* text = run_decoders(widths, n, w);
     free(widths);
+    if (!text) {
+        // A blur may have filled narrow spaces below the threshold: read the grey extremes.
+        int bars = 0;
+        widths = edge_widths(p, x0, x1, ym, &bars);
+        if (widths && bars != n) {
+            if (diag_verbose()) diag("\n# ... grey profile bars=%3d", bars);
+            text = run_decoders(widths, bars, kEdgeScale * w);
+        }
+        free(widths);
+    }
     return text;
 }

@@ -9,6 +9,13 @@ int detect_barcode(ocr_job* job);
 // Reads the element widths along the box's middle row and runs the decoders; malloc'ed XML or null.
 char* decode_barcode(char_box* box);
 
+struct pixel_map;
+// Element widths (bar, space, ..., bar, 0) read from the grey extremes along row ym between
+// x0 and x1, for blurred rows, in 1/kEdgeScale pixels (rounding whole pixels would cost a
+// two-pixel module half its width); *bars gets their number. malloc'ed, or null.
+constexpr int kEdgeScale = 4;
+int* edge_widths(const pixel_map* p, int x0, int x1, int ym, int* bars);
+
 // Decoders over element widths (bar, space, ..., bar, 0) of n bars; malloc'ed XML or null.
 char* decode_code128(const int* widths, int n);
 char* decode_ean_upc(const int* widths, int n);

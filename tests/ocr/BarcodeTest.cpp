@@ -2,6 +2,7 @@
 // among the boxes, merged into one box and read into their XML element; damaged ones are not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -175,10 +176,10 @@ struct Barcodes : ::testing::Test {
     std::unique_ptr<JobFixture> fixture;
     ocr_job* job() { return fixture->job(); }
     // Boxes of the page, then the barcode stage; returns the texts of the barcode boxes.
-    std::vector<std::string> detect(const Page& page) {
+    std::vector<std::string> detect(const Page& page, int cs = 128) {
         fixture = std::make_unique<JobFixture>();
         fixture->set_page(page);
-        job()->options.cs = 128;
+        job()->options.cs = cs;
         scan_boxes(job(), &job()->page);
         EXPECT_EQ(detect_barcode(job()), 0);
         std::vector<std::string> texts;
@@ -257,6 +258,55 @@ TEST_F(Barcodes, PrintGainIsCorrected) {
         expect_element(gained(code39("*AB1M*")), "<barcode type=\"39\" chars=\"6\" code=\"*AB1M*\" crc=\"M\"", where);
         expect_element(gained(codabar("a40156b")), "<barcode type=\"codabar\" chars=\"7\" code=\"a40156b\" crc=\"?\"", where);
     }
+}
+
+// A Gaussian blur (sigma 1 pixel) across the bars.
+Page blurred(const Page& clean) {
+    const double k[5] = {0.054, 0.242, 0.399, 0.242, 0.054};
+    Page out(clean.width(), clean.height());
+    for (int y = 0; y < clean.height(); y++)
+        for (int x = 0; x < clean.width(); x++) {
+            double v = 0;
+            for (int i = -2; i <= 2; i++) {
+                const int xi = std::clamp(x + i, 0, clean.width() - 1);
+                v += k[i + 2] * clean.pixels[(size_t)y * clean.width() + xi];
+            }
+            out.pixels[(size_t)y * out.width() + x] = (uint8_t)(v + 0.5);
+        }
+    return out;
+}
+
+TEST_F(Barcodes, BlurredNarrowSpacesAreReadFromTheGreyProfile) {
+    // At 2 pixels a module a blur leaves one-module spaces grey; a page threshold above that
+    // grey (Otsu chose 160 on such pages) merges their bars. The grey extremes still show them.
+    struct Case {
+        std::string name;
+        Modules modules;
+        int divisor;
+        std::string element;
+    } cases[] = {
+        {"128", code128(set_b("Blur-128")), 1, "<barcode type=\"128\" chars=\"8\" code=\"Blur-128\" crc=\"0\""},
+        {"EAN-13", ean("4006381333931"), 1, "<barcode type=\"UPC\" chars=\"13\" code=\"4006381333931\" crc=\"0\""},
+        {"i25", interleaved25("123456"), 2, "<barcode type=\"i25\" chars=\"6\" code=\"123456\" crc=\"1\""},
+        {"codabar", codabar("a40156b"), 1, "<barcode type=\"codabar\" chars=\"7\" code=\"a40156b\" crc=\"?\""},
+    };
+    const int cs = 170;
+    for (const Case& c : cases) {
+        const Page page = blurred(draw(c.modules, 2, c.divisor));
+        // The page threshold loses bars along the middle row: the plain reading cannot work.
+        int bars = 0;
+        for (size_t i = 0; i < c.modules.size(); i += 2) bars++;
+        const int ym = kBarTop + kBarHeight / 2;
+        ASSERT_LT(count_crossings(0, page.width() - 1, ym, ym, &page.map, cs), bars) << c.name;
+        const std::vector<std::string> t = detect(page, cs);
+        ASSERT_EQ(t.size(), 1u) << c.name;
+        expect_element(t[0], c.element, c.name + " blurred");
+    }
+    // A flat grey row has no extremes to read.
+    Page flat(60, 3, 200);
+    int n = -1;
+    EXPECT_EQ(edge_widths(&flat.map, 5, 50, 1, &n), nullptr);
+    EXPECT_EQ(n, 0);
 }
 
 TEST_F(Barcodes, DamagedSymbolsAreNotReadAsGood) {
