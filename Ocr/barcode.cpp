@@ -124,6 +124,7 @@ int detect_barcode(ocr_job* job) {
         const int removed = remove_merged_bars(job, u, r);
         if (verbose) diag("\n# ... removed boxes: %d", removed);
     }
+    find_missing_addons(job);
     if (verbose) diag("\n# ... boxes %d nC %d\n", job->boxes.n, job->numC);
     detect_datamatrix(job);
     return 0;

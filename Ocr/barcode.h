@@ -6,6 +6,8 @@ struct char_box;
 
 // Pipeline stage: finds rows of bars among the unknown and picture boxes and decodes them.
 int detect_barcode(ocr_job* job);
+// Reads the add-ons right of EAN/UPC symbols that have none yet; returns how many were found.
+int find_missing_addons(ocr_job* job);
 // Reads the element widths along the box's middle row and runs the decoders; malloc'ed XML or null.
 char* decode_barcode(char_box* box);
 

@@ -309,6 +309,45 @@ TEST_F(Barcodes, BlurredNarrowSpacesAreReadFromTheGreyProfile) {
     EXPECT_EQ(n, 0);
 }
 
+// A UPC-A symbol and, 9 modules right of it, an add-on whose bars start lower (its digits
+// stand above it) and end with the symbol's bars.
+Page upc_with_addon(const std::string& upc, const std::string& addon, int module, bool with_symbol) {
+    const Modules main = ean(upc), extra = ean_addon(addon);
+    int total = 9 * module;
+    for (int w : main) total += w * module;
+    for (int w : extra) total += w * module;
+    Page page(total + 40 * module, kBarTop * 2 + kBarHeight);
+    int x = 20 * module;
+    for (size_t i = 0; i < main.size(); i++) {
+        if (i % 2 == 0 && with_symbol) page.fill_rect(x, kBarTop, x + main[i] * module - 1, kBarTop + kBarHeight - 1);
+        x += main[i] * module;
+    }
+    x += 9 * module;
+    for (size_t i = 0; i < extra.size(); i++) {
+        if (i % 2 == 0) page.fill_rect(x, kBarTop + 30, x + extra[i] * module - 1, kBarTop + kBarHeight - 1);
+        x += extra[i] * module;
+    }
+    return page;
+}
+
+TEST_F(Barcodes, BlurredAddOnBesideItsSymbolIsRead) {
+    const int cs = 170;
+    // Alone, the blurred two-digit add-on's bars merge into too few boxes for a row of bars.
+    EXPECT_TRUE(detect(blurred(upc_with_addon("0036000291452", "12", 2, false)), cs).empty());
+    for (const std::string addon : {"12", "52495"}) {
+        const std::vector<std::string> t = detect(blurred(upc_with_addon("0036000291452", addon, 2, true)), cs);
+        ASSERT_EQ(t.size(), 2u) << addon;
+        expect_element(t[0], "<barcode type=\"UPC\" chars=\"13\" code=\"0036000291452\" crc=\"0\"", addon);
+        expect_element(t[1], "<barcode type=\"UPC_addon\" chars=\"" + std::to_string(addon.size()) + "\" code=\"" +
+                                  addon + "\"", addon);
+        EXPECT_EQ(job()->boxes.n, 2) << addon;  // the add-on's parts are one box now
+    }
+    // Clean, the add-on is a row of bars of its own; the search leaves it as it is.
+    const std::vector<std::string> clean = detect(upc_with_addon("0036000291452", "12", 3, true));
+    ASSERT_EQ(clean.size(), 2u);
+    expect_element(clean[1], "<barcode type=\"UPC_addon\" chars=\"2\" code=\"12\"", "clean");
+}
+
 TEST_F(Barcodes, DamagedSymbolsAreNotReadAsGood) {
     // A wrong check symbol or digit is read but flagged by a non-zero crc.
     for (int module = 2; module <= 4; module++) {
