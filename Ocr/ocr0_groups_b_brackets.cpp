@@ -20,7 +20,7 @@ int from_right(const glyph_context* g, bool mirrored, int r) {
 // base line at least: a comma or a small mark is no bracket.
 bool tall_mark(const glyph_context* g) {
     const char_box* b = g->box;
-    return !has_lines(g) || (g->y0 < b->m2 && g->y1 >= b->m3 - (b->m3 - b->m2) / 8 && g->dy > b->m3 - b->m2);
+    return !has_lines(g) || (g->y0 <= b->m2 && g->y1 >= b->m3 - (b->m3 - b->m2) / 8 && g->dy > b->m3 - b->m2);
 }
 
 bool one_run_per_row(const glyph_context* g, int r0, int r1) {

@@ -36,6 +36,20 @@ int second_run_centre(const glyph_context* g, int r) {
     return x + klg(g, x, r) / 2;
 }
 
+// Centres of the first (up to max) dark runs of row r; returns the number of runs.
+int run_centres(const glyph_context* g, int r, int* centre, int max) {
+    int n = 0;
+    for (int x = lg(g, 0, r); x < g->dx; x += lg(g, x, r)) {
+        const int k = klg(g, x, r);
+        if (k == 0) break;
+        if (n < max) centre[n] = x + k / 2;
+        n++;
+        x += k;
+        if (x >= g->dx) break;
+    }
+    return n;
+}
+
 int capital_certainty(const glyph_context* g, int v) {
     if (has_lines(g) && !g->has_ascender) return 0;
     if (!has_lines(g)) soften(&v, 98);
@@ -47,19 +61,32 @@ int capital_certainty(const glyph_context* g, int v) {
 
 int recog_M(glyph_context* ctx) {
     const glyph_context* g = ctx;
-    const int dx = g->dx, dy = g->dy, H = dy - 1;
+    const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
     if (dx <= 4 || dy <= 5 || g->holes.count > 1) return ctx->box->c;
     if (!side_stems(g, dy / 4, H - dy / 8)) return ctx->box->c;
     // The notch between the two peaks and the V that hangs from them.
     const int notch = dg(g, dx / 2, 0);
     if (notch < dy / 5 || notch + kdg(g, dx / 2, notch) < dy / 2) return ctx->box->c;
     if (lg(g, 0, 0) > dx / 5 || rg(g, dx - 1, 0) > dx / 5) return ctx->box->c;
-    const int upper = row_g(g, dy / 5);
-    if (upper < 3 || upper > 4) return ctx->box->c;
-    if (upper == 3 && abs(second_run_centre(g, dy / 5) - dx / 2) > dx / 8) return ctx->box->c;
-    if (mirror_mismatch(g) > 25) return ctx->box->c;
+    // A V between the stems: two inner runs placed evenly about the middle high up, one in
+    // the middle where they have met. The diagonal of an N moves across instead.
+    bool pair = false;
+    for (int r = dy / 8; r <= H - dy / 8; r++) {
+        int centre[4];
+        const int n = run_centres(g, r, centre, 4);
+        if (n == 4) {
+            if (abs(centre[1] + centre[2] - W) > dx / 4) return ctx->box->c;
+            pair = pair || r <= 2 * dy / 3;
+        } else if (n == 3 && (pair || r >= dy / 4)) {  // higher up a diagonal may still leave its stem
+            if (abs(2 * centre[1] - W) > dx / 4) return ctx->box->c;
+            pair = pair || r <= dy / 4;
+        } else if (n != 2 && n != 3) {
+            return ctx->box->c;
+        }
+    }
+    if (!pair) return ctx->box->c;
     int v = 100;
-    if (row_g(g, dy / 3) < 3) soften(&v, 96);
+    if (mirror_mismatch(g) > 40) soften(&v, 96);
     return offer(ctx, 'M', capital_certainty(g, v));
 }
 

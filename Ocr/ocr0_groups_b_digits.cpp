@@ -110,6 +110,7 @@ int six(const glyph_context* g) {
     if (h.y_min < dy / 3 || h.y_max < 2 * dy / 3) return 0;
     if (rg(g, W, dy / 3) < dx / 3 || lg(g, 0, dy / 2) > dx / 6 || lg(g, 0, 0) < dx / 4) return 0;
     if (!ink_g(g, dx / 3, W, 0, dy / 8) || rg(g, W, 3 * dy / 4) > dx / 6) return 0;
+    if (row_g(g, dy - 1) != 1 || row_g(g, dy - 2) != 1) return 0;  // a round foot, no tail as in &
     return digit_certainty(g, 100);
 }
 
@@ -156,8 +157,12 @@ int eight(const glyph_context* g) {
     const hole_list::hole* a = &g->holes.entries[0];
     const hole_list::hole* b = &g->holes.entries[1];
     if (a->y_min > b->y_min) std::swap(a, b);
+    // Not a $: the top is an arc, not the stub of a bar.
+    if (4 * first_stroke(g, 0) < dx && 4 * first_stroke(g, dy - 1) < dx) return 0;
     if (a->y_max >= b->y_min || a->x_max < dx / 3 || b->x_max < dx / 3 || a->x_min > 2 * dx / 3 || b->x_min > 2 * dx / 3)
         return 0;
+    // A round foot in the middle, no tail as in &.
+    if (row_g(g, dy - 1) != 1 || row_g(g, dy - 2) != 1 || abs(lg(g, 0, dy - 1) - rg(g, dx - 1, dy - 1)) > dx / 4) return 0;
     // A waist between the loops on the left side: not the straight back of B.
     const int waist = (a->y_max + b->y_min) / 2;
     if (lg(g, 0, waist) <= lg(g, 0, (b->y_min + b->y_max) / 2) + dx / 16) return 0;

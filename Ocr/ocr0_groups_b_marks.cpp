@@ -104,7 +104,7 @@ int hash_sign(const glyph_context* g) {
     if (dx <= 5 || dy <= 5 || g->holes.count != 1) return 0;
     const hole_centre h = centre_of(g->holes.entries[0]);
     if (abs(h.x - dx / 2) > dx / 4 || abs(h.y - dy / 2) > dy / 4) return 0;
-    if (row_g(g, 0) != 2 || row_g(g, H) != 2 || col_g(g, dx / 2) != 2) return 0;
+    if (row_g(g, 0) != 2 || row_g(g, H) != 2) return 0;
     if (lg(g, 0, 0) < dx / 8 || rg(g, W, H) < dx / 8) return 0;
     int bars = 0;
     for (int r = dy / 5; r < 4 * dy / 5; r++)
@@ -135,7 +135,7 @@ int vertical_bar(const glyph_context* g) {
     for (int r = 0; r < dy; r++)
         if (row_g(g, r) != 1 || abs(lg(g, 0, r) - left) > 1 || abs(first_stroke(g, r) - width) > 1) return 0;
     if (!has_lines(g)) return 96;
-    return g->has_descender && g->has_ascender ? 100 : 0;
+    return g->has_descender && g->y0 <= g->box->m2 ? 100 : 0;
 }
 
 // %: two small rings, upper left and lower right, on a slash.

@@ -58,6 +58,14 @@ int rightmost_ink(const glyph_context* g, int r0, int r1) {
     return right;
 }
 
+// Lines known: the stem starts near the x-height's top and is most of its height (not the
+// tail of a semicolon under its dot).
+bool from_x_height(const glyph_context* g) {
+    const char_box* b = g->box;
+    const int xh = b->m3 - b->m2;
+    return !has_lines(g) || (g->y0 <= b->m2 + xh / 4 && 3 * (b->m3 - g->y0) >= 2 * xh);
+}
+
 // Lines known: the glyph must (or must not) reach the ascender zone.
 bool height_fits(const glyph_context* g, bool ascender) {
     return !has_lines(g) || (g->has_ascender != 0) == ascender;
@@ -103,6 +111,8 @@ int l_small(const glyph_context* g) {
     if (hanging_flag(g, s)) return 0;
     // Below the middle: a foot may spread, but nothing rises far from the stem.
     if (ink_left_of(g, s, 3 * dy / 4, H - dy / 8 - 1) && ink_right_of(g, s, 3 * dy / 4, H - dy / 8 - 1)) return 0;
+    // A foot to the left alone belongs to ].
+    if (ink_left_of(g, s, H - dy / 8, H) && !ink_right_of(g, s, H - dy / 8, H)) return 0;
     // A foot to the right alone belongs to L, unless a bar to the left tops the stem.
     if (depth < 0 && !ink_left_of(g, s, H - dy / 8, H) && rightmost_ink(g, H - dy / 8, H) - (s.left + s.width - 1) > s.width)
         return 0;
@@ -126,7 +136,7 @@ namespace {
 // or to both sides (I).
 int i_small(const glyph_context* g) {
     const int dy = g->dy;
-    if (dy <= 3 || g->holes.count > 0 || !height_fits(g, false) || g->has_descender) return 0;
+    if (dy <= 3 || g->holes.count > 0 || !height_fits(g, false) || g->has_descender || !from_x_height(g)) return 0;
     const stem s = middle_stem(g, dy / 4, 3 * dy / 4);
     if (s.width == 0 || 2 * s.width > dy) return 0;
     if (ink_right_of(g, s, 0, dy / 4)) return 0;
@@ -141,7 +151,7 @@ int i_small(const glyph_context* g) {
 int j_small(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, H = dy - 1;
     if (dx <= 2 || dy <= 5 || g->holes.count > 0) return 0;
-    if (has_lines(g) && (g->has_ascender || !g->has_descender)) return 0;
+    if (has_lines(g) && (g->has_ascender || !g->has_descender || !from_x_height(g))) return 0;
     const stem s = middle_stem(g, dy / 8, dy / 2);
     if (s.width == 0 || s.left < dx / 3 || 2 * s.width > dx) return 0;
     if (ink_right_of(g, s, 0, dy / 4)) return 0;

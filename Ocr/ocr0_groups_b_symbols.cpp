@@ -60,19 +60,23 @@ int dollar(const glyph_context* g) {
     for (int r = dy / 2; r <= 3 * dy / 4; r++) lower_open = lower_open || lg(g, 0, r) >= dx / 3;
     if (!upper_open || !lower_open) return 0;
     if (col_g(g, dx / 2) > 3 && col_g(g, dx / 2 + 1) > 3) return 0;
-    return has_lines(g) && g->y0 >= g->box->m2 ? 0 : 100;
+    // The S: its upper bow reaches the left edge, its lower bow the right edge.
+    if (lg(g, 0, dy / 4) > dx / 5 || rg(g, W, 3 * dy / 4) > dx / 5) return 0;
+    if (!has_lines(g)) return 98;
+    // It stands on the base line and rises above the x-height (a raised * does not).
+    return g->y0 < g->box->m2 && g->y1 >= g->box->m3 - 1 ? 100 : 0;
 }
 
 int ampersand(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
     if (dx <= 4 || dy <= 7 || g->holes.count < 1 || g->holes.count > 2) return 0;
-    const hole_list::hole* top = &g->holes.entries[0];
-    for (int i = 1; i < g->holes.num_entries; i++)
-        if (g->holes.entries[i].y_min < top->y_min) top = &g->holes.entries[i];
-    if (top->y_max >= dy / 2 || (top->x_min + top->x_max) / 2 > 2 * dx / 3) return 0;
+    const hole_list::hole& big = g->holes.entries[0];
+    if ((big.x_min + big.x_max) / 2 > 2 * dx / 3) return 0;
     // A narrow loop on top, a wide bowl below it, the tail at the bottom right and an arm
     // that reaches out to the right around mid-height.
-    if (rg(g, W, dy / 6) < dx / 3 || lg(g, 0, 3 * dy / 4) > dx / 8) return 0;
+    if (rg(g, W, dy / 6) < dx / 4 || lg(g, 0, 3 * dy / 4) > dx / 8) return 0;
+    // The loop on top stands in from the left edge: no straight stem as in b or k.
+    if (lg(g, 0, dy / 6) < dx / 8 || lg(g, 0, dy / 4) < lg(g, 0, 3 * dy / 4) + dx / 8) return 0;
     bool tail = false, arm = false;
     for (int r = 3 * dy / 4; r <= H; r++) tail = tail || rg(g, W, r) <= dx / 8;
     for (int r = dy / 3; r <= 2 * dy / 3; r++) arm = arm || rg(g, W, r) <= dx / 6;
@@ -135,8 +139,15 @@ int asterisk(const glyph_context* g) {
 int at_sign(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy;
     if (dx <= 6 || dy <= 6 || g->holes.count < 1 || 5 * dx < 4 * dy) return 0;
-    if (col_g(g, dx / 2) < 4 && col_g(g, dx / 2 + 1) < 4 && col_g(g, dx / 2 - 1) < 4) return 0;
-    if (row_g(g, dy / 2) < 3 || lg(g, 0, dy / 2) > dx / 8) return 0;
+    const int W = dx - 1, H = dy - 1;
+    // A round outer ring: light corners on the left and at the top right.
+    const int qx = dx / 12, qy = dy / 12;
+    if (ink_g(g, 0, qx, 0, qy) || ink_g(g, 0, qx, H - qy, H) || ink_g(g, W - qx, W, 0, qy)) return 0;
+    if (row_g(g, dy / 8) > 2 || row_g(g, H - dy / 8) > 3) return 0;
+    // Inside it the a: four runs down the middle, three across.
+    const int down = col_g(g, dx / 2) >= 4 ? col_g(g, dx / 2) : col_g(g, dx / 2 + 1) >= 4 ? col_g(g, dx / 2 + 1) : col_g(g, dx / 2 - 1);
+    if (down < 4 || down > 5) return 0;
+    if (row_g(g, dy / 2) < 3 || row_g(g, dy / 2) > 4 || lg(g, 0, dy / 2) > dx / 8) return 0;
     return 100;
 }
 
