@@ -4,7 +4,7 @@ Prints per category and overall the character error rate (edit distance over the
 the truth, whitespace runs taken as one space), the word error rate, the time per page and
 the speed ratio tesseract / ravlo-ocr.
 Usage: score.py PAGES_DIR RAVLO_OCR OUT_DIR [--no-tesseract] [--only SUBSTRING] [--pages]
-       [--chars]"""
+       [--chars] [--ravlo-args OPTIONS]"""
 import argparse
 import collections
 import os
@@ -102,6 +102,7 @@ def main():
     ap.add_argument("--only", default="", help="only pages whose name contains this")
     ap.add_argument("--pages", action="store_true", help="also print each page's figures")
     ap.add_argument("--chars", action="store_true", help="list the truth characters read wrong most often")
+    ap.add_argument("--ravlo-args", default="", help="further ravlo-ocr options, e.g. \"-m 4\" (layout analysis)")
     args = ap.parse_args()
     os.makedirs(args.out, exist_ok=True)
     with open(os.path.join(args.pages_dir, "pages.tsv")) as f:
@@ -118,7 +119,7 @@ def main():
         line = f"{name:<34}"
         for engine in engines:
             if engine == "ravlo":
-                text, seconds, rc = run_engine([args.ravlo, page])
+                text, seconds, rc = run_engine([args.ravlo] + args.ravlo_args.split() + [page])
             else:
                 text, seconds, rc = run_engine(["tesseract", page, "stdout"], tess_env)
             with open(os.path.join(args.out, f"{name}.{engine}.txt"), "w", encoding="utf-8") as f:
