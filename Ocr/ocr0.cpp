@@ -73,20 +73,26 @@ bool should_continue(const char_box* b, int last) {
 
 }  // namespace
 
+int make_glyph_context(char_box* box, pixel_map* glyph, int cs, glyph_context* ctx) {
+    const pixel_map* page = box ? page_of(box) : nullptr;
+    if (!box || !glyph || !page || box->x1 < box->x0 || box->y1 < box->y0) return -1;
+    *ctx = glyph_context();
+    ctx->box = box;
+    ctx->glyph = glyph;
+    ctx->cs = cs;
+    ctx->x0 = box->x0, ctx->x1 = box->x1, ctx->y0 = box->y0, ctx->y1 = box->y1;
+    ctx->dx = ctx->x1 - ctx->x0 + 1;
+    ctx->dy = ctx->y1 - ctx->y0 + 1;
+    set_line_relation(ctx);
+    find_corner_points(ctx);
+    if (box->num_frames > 0) num_hole(ctx->x0, ctx->x1, ctx->y0, ctx->y1, page, cs, &ctx->holes);
+    cut_descender(ctx, page);
+    return 0;
+}
+
 int classify_glyph(char_box* box, pixel_map* glyph, int cs) {
-    const pixel_map* page = page_of(box);
-    if (!box || !glyph || !page || box->x1 < box->x0 || box->y1 < box->y0) return UNKNOWN;
     glyph_context ctx;
-    ctx.box = box;
-    ctx.glyph = glyph;
-    ctx.cs = cs;
-    ctx.x0 = box->x0, ctx.x1 = box->x1, ctx.y0 = box->y0, ctx.y1 = box->y1;
-    ctx.dx = ctx.x1 - ctx.x0 + 1;
-    ctx.dy = ctx.y1 - ctx.y0 + 1;
-    set_line_relation(&ctx);
-    find_corner_points(&ctx);
-    if (box->num_frames > 0) num_hole(ctx.x0, ctx.x1, ctx.y0, ctx.y1, page, cs, &ctx.holes);
-    cut_descender(&ctx, page);
+    if (make_glyph_context(box, glyph, cs, &ctx) < 0) return UNKNOWN;
 
     int r = test_punctuation(&ctx);
     if (r) return r;
@@ -212,7 +218,10 @@ int whatletter(char_box* box, int cs, int /*line*/) {
 
     int code = classify_glyph(box, &glyph, cs);
     if (code == UNKNOWN && candidate_at_certainty(box) != UNKNOWN) code = candidate_at_certainty(box);
-    if (accent != 0 && accent != ' ' && code < 127) {
+    // Candidates offered while the box carried the accent are composed already (setac);
+    // composing them again would turn '=' (from '-' and a macron) into the triple bar.
+    const bool composed_by_setac = box->mod == accent && box->num_ac > 0 && box->alt_codes[0] == code;
+    if (accent != 0 && accent != ' ' && code < 127 && !composed_by_setac) {
         const int composed = compose(code, accent);
         if (composed == code && (diag_verbose() & 7))
             diag("\nDBG whatletter: compose(%s) was useless (%d,%d)", code_to_text(code, FMT_ASCII), box->x0, box->y0);

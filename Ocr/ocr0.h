@@ -30,6 +30,9 @@ int classify_glyph(char_box* box, pixel_map* glyph, int cs);
 // Finds an accent above the body; returns its number of parts (0, 1, 2).
 // mode bit 2 moves y0 below the accent; any non-zero mode stores dots and mod.
 int detect_accent(char_box* box, int cs, int mode, int* accent_out);
+// Fills the context classify_glyph hands to the groups (frame, line relation, corner points,
+// holes, descender cut); 0, or -1 for an unusable box.
+int make_glyph_context(char_box* box, pixel_map* glyph, int cs, glyph_context* ctx);
 // Largest scaled deviation of outline points i1..i2 from the straight segment; -1 on error.
 int outline_deviation(const char_box* box, int i1, int i2);
 // Index of the outline point from i1 to i2 nearest to (x, y); -1 on error.

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int kMacronMark = 0x00AF;
+
 struct punct_probe {
     glyph_context* ctx;
     const pixel_map* p;
@@ -37,7 +39,9 @@ int test_bar(const punct_probe& q) {
     if (q.light(q.x0 + dx / 8 + 1, q.x1 - dx / 8 - 1, q.y0 + dy / 8 + b, q.y1 - dy / 8 - b)) return 0;
     char_box* box = q.ctx->box;
     if (box->dots) {
-        setac(box, '=', 97);
+        // The upper bar was taken for a macron: offering '-' composes to '=' (offering '='
+        // would compose to the triple bar).
+        setac(box, box->mod == kMacronMark ? '-' : '=', 97);
         return 0;
     }
     int ad = 2 * dy < dx ? 100 : 98;
