@@ -2,7 +2,8 @@
 JOBS ?= $(shell nproc)
 SAMPLE ?= resources/sample.png
 
-.PHONY: deps build test run fuzz bench clean format
+.PHONY: deps build test run install fuzz bench clean format
+PREFIX ?= /usr/local
 
 deps:
 	@tools/install-deps
@@ -19,8 +20,15 @@ test: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j$(JOBS) --timeout 600
 
+# Opens Ravlo on the sample image; without a display it says so and shows the image's facts.
 run: build
-	build/ravlo-cli info $(SAMPLE)
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then build/ravlo $(SAMPLE); \
+	else echo "No display: start Ravlo on a desktop (or under xvfb-run) with build/ravlo $(SAMPLE)"; \
+	  build/ravlo-cli info $(SAMPLE); fi
+
+# Installs the programs, the manual page, the desktop entry and the application icon.
+install: build
+	cmake --install build --prefix $(PREFIX)
 
 # Fuzzes every target for FUZZ_SECONDS each (libFuzzer, clang).
 FUZZ_SECONDS ?= 60
@@ -37,6 +45,7 @@ bench: build
 	cmake -S . -B build -DRAVLO_BENCH=ON
 	cmake --build build -j$(JOBS)
 	bench/run-codecs.sh build
+	build/bench/redraw_bench
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -113,7 +113,6 @@ CRavloDoc* CRavloApp::OpenDocumentFile(const QString& path) {
         return nullptr;
     }
     if (!path.isEmpty()) doc->setPathName(path);
-    doc->UpdateAllViews(kNewImageHint);
     return doc;
 }
 
