@@ -373,6 +373,34 @@ void CRavloDoc::duplicate() {
     doc->RefreshStatusBar();
 }
 
+void CRavloDoc::clearHistogram() {
+    m_histogramStale = false;
+    m_histogramMax = 0;
+}
+
+const std::vector<uint32_t>& CRavloDoc::histogram() {
+    kit::Image* image = GetImage();
+    if (m_histogramStale && image && !isBusy()) {
+        kit::Histogram h;
+        if (kit::histogram(*image, h)) {
+            for (int i = 0; i < 256; ++i) {
+                m_histogram[i] = h.red[i];
+                m_histogram[256 + i] = h.green[i];
+                m_histogram[512 + i] = h.blue[i];
+                m_histogram[768 + i] = h.grey[i];
+            }
+            m_histogramMax = h.largest;
+        }
+        m_histogramStale = false;
+    }
+    return m_histogram;
+}
+
+uint32_t CRavloDoc::histogramMax() {
+    histogram();
+    return m_histogramMax;
+}
+
 bool CRavloDoc::handlesCommand(int id) const {
     switch (id) {
     case cmd::Save: case cmd::SaveAs: case cmd::Print: case cmd::Duplicate: case cmd::Undo: case cmd::Redo:

@@ -96,9 +96,12 @@ public:
     int m_nSelPoints = 0;
     bool m_bRectSelection = false;
     kit::ExifInfo m_exif;
-    // Histogram of the image (red, green, blue, grey) and its largest count.
-    std::vector<uint32_t> m_histogram = std::vector<uint32_t>(4 * 256);
-    uint32_t m_histogramMax = 0;
+    // Histogram of the image (red, green, blue, grey tables of 256) and its largest count;
+    // counted when first asked for after the image changed.
+    const std::vector<uint32_t>& histogram();
+    uint32_t histogramMax();
+    void invalidateHistogram() { m_histogramStale = true; }
+    void clearHistogram();
 
 signals:
     void titleChanged(const QString& title);
@@ -128,6 +131,9 @@ private:
     bool m_bClosing = false;
     std::chrono::steady_clock::time_point m_perfStart, m_perfStop;
     float m_fElapsed = 0;
+    std::vector<uint32_t> m_histogram = std::vector<uint32_t>(4 * 256);
+    uint32_t m_histogramMax = 0;
+    bool m_histogramStale = false;
 };
 
 }  // namespace ravlo

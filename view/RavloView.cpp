@@ -14,7 +14,6 @@
 #include "document/RavloEvents.h"
 #include "document/core/CommandTable.h"
 #include "frame/MainFrame.h"
-#include "kit/ops/Histogram.h"
 #include "view/core/RegionRenderer.h"
 #include "view/core/ViewGeometry.h"
 
@@ -78,19 +77,10 @@ void CRavloView::OnUpdate(int hint) {
             image->setCodecOption(uint32_t(app->m_nRawOptions), kit::kTypeRaw);
             CMainFrame* frame = app->mainFrame();
             if (frame && frame->isVisible()) {
-                kit::Histogram h;
-                if (kit::histogram(*image, h)) {
-                    for (int i = 0; i < 256; ++i) {
-                        m_pDocument->m_histogram[i] = h.red[i];
-                        m_pDocument->m_histogram[256 + i] = h.green[i];
-                        m_pDocument->m_histogram[512 + i] = h.blue[i];
-                        m_pDocument->m_histogram[768 + i] = h.grey[i];
-                    }
-                    m_pDocument->m_histogramMax = h.largest;
-                }
+                m_pDocument->invalidateHistogram();  // counted when first shown
                 frame->update();
             } else {
-                m_pDocument->m_histogramMax = 0;
+                m_pDocument->clearHistogram();
             }
         }
     } else if (image) {

@@ -108,6 +108,18 @@ private slots:
         QVERIFY2(middle > 0 && middle < 255, qPrintable(QString::number(middle)));
     }
 
+    void histogramFollowsTheImage() {
+        Program p;
+        QVERIFY(p.start());
+        CRavloDoc* doc = p.activeDocument();
+        QCOMPARE(doc->histogramMax(), 320u * 240u);  // all white
+        QCOMPARE(doc->histogram()[255], 320u * 240u);
+        doc->onCommand(cmd::Negative);
+        waitIdle(doc);
+        QCOMPARE(doc->histogram()[0], 320u * 240u);
+        QCOMPARE(doc->histogram()[255], 0u);
+    }
+
     void escapeLeavesFullScreen() {
         Program p;
         QVERIFY(p.start());
