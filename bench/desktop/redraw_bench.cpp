@@ -97,10 +97,14 @@ int main(int argc, char** argv) {
             kit::Image image;
             image.load(path);
         });
-        double open = bestOf(3, [&] {
+        double open = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer t;
+            t.start();
             CRavloDoc* opened = app.OpenDocumentFile(file);
+            open = std::min(open, t.nsecsElapsed() / 1e6);
             if (opened) app.closeDocument(opened);
-        });
+        }
         std::printf("open %s: decode %.0f ms, open as document %.0f ms (%.2fx)\n", qPrintable(file), decode, open,
                     open / decode);
     }
