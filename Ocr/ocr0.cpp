@@ -202,6 +202,10 @@ int whatletter(char_box* box, int cs, int /*line*/) {
     int sx = 0, sy = 0;
     const bool seeded = find_seed(box, page, cs, &sx, &sy);
     const int dx = x1 - x0 + 1, dy = y1 - y0 + 1;
+    if ((long long)dx * dy > 0x7fffffff) {  // larger than any copy can be
+        restore();
+        return start;
+    }
     pixel_map glyph;
     glyph.data = (uint8_t*)malloc((size_t)dx * dy);
     if (!glyph.data) {

@@ -27,13 +27,20 @@ void test_g(const glyph_probe& g) {
     if (!(up->y_min <= dy / 4 && up->y_max <= 2 * dy / 3 && up->x_min <= dx / 2)) return;
     int C = 100;
     if (g.holes() == 1) {
-        // Right stem from the top down past the bowl.
-        for (int r = dy / 8; r <= up->y_max; r++)
-            if (g.Rg(W, r) > dx / 4) return;
-        // Below the bowl the left side is open, and the hook comes back to the left.
-        bool open_left = false;
+        bool open_left = false, wide_loop = false;
         for (int r = up->y_max + 1; r <= H - dy / 8; r++) open_left = open_left || g.Lg(0, r) > dx / 3;
-        if (!open_left || g.Lg(0, H) >= dx / 2 || g.Lg(0, H - 1) >= dx / 2) return;
+        // A two-storey g whose lower loop did not close: a loop as wide as the glyph.
+        for (int r = up->y_max + 1 + (H - up->y_max) / 2; r < H; r++)
+            wide_loop = wide_loop || (g.row_g(r) == 2 && g.Lg(0, r) <= dx / 8 && g.Rg(W, r) <= dx / 8);
+        if (open_left) {
+            // Single storey: a right stem from the top down past the bowl, then the hook.
+            for (int r = dy / 8; r <= up->y_max; r++)
+                if (g.Rg(W, r) > dx / 4) return;
+        } else {
+            if (!wide_loop) return;
+            soften(&C, 97);
+        }
+        if (g.Lg(0, H) >= dx / 2 || g.Lg(0, H - 1) >= dx / 2) return;
         // The bowl's left side is round, not a stem (p, q are left to later groups).
         if (g.Lg(0, 0) <= dx / 16 && g.Lg(0, up->y_max) <= dx / 16) return;
         if (g.row_g(H - dy / 4) > 2) return;
@@ -42,7 +49,6 @@ void test_g(const glyph_probe& g) {
         // The lower loop is at least as wide as the bowl, and the left side is round.
         if (low->x_max - low->x_min + 1 < up->x_max - up->x_min + 1) return;
         if (g.Lg(0, (up->y_min + up->y_max) / 2) > dx / 3) return;
-        soften(&C, g.lines() ? 100 : 97);
     }
     if (!g.lines()) soften(&C, 97);
     g.offer('g', C);

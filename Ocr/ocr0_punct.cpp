@@ -154,8 +154,11 @@ void test_comma(const punct_probe& q) {
     } else {
         if (q.L(q.x0, (q.y0 + q.y1 + 1) / 2) < dx / 2) soften(&ad, 98);
         if (q.R(q.x1, q.y1) < dx / 2) soften(&ad, 98);
+        // A tail that leaves the bottom rows light on the left is no comma's. (Measured from
+        // the left edge into the glyph: leftwards from there would read the gap to the
+        // neighbouring glyph.)
         const int row = dy <= 5 ? q.y1 : q.y1 - 1;
-        if (q.R(q.x0, row) > (dx + 1) / 2 && q.R(q.x0, q.y1) > (dx + 1) / 2) soften(&ad, 96);
+        if (q.L(q.x0, row) > (dx + 1) / 2 && q.L(q.x0, q.y1) > (dx + 1) / 2) soften(&ad, 96);
     }
     char_box* box = q.ctx->box;
     if (box->dots == 1) {
