@@ -26,7 +26,7 @@ int bowl_on_stem(const glyph_context* g, bool side_left) {
         const int open = side_left ? rg(g, W, r) : lg(g, 0, r);
         if (edge > dx / 4 || open < dx / 2) return 0;
     }
-    if (rows < dy / 16 + 1) return 0;
+    if (rows < 1) return 0;
     return 100;
 }
 

@@ -23,6 +23,12 @@ bool tall_mark(const glyph_context* g) {
     return !has_lines(g) || (g->y0 <= b->m2 && g->y1 >= b->m3 - (b->m3 - b->m2) / 8 && g->dy > b->m3 - b->m2);
 }
 
+// Brackets and parentheses also hang below the base line, unlike l.
+bool hangs_below(const glyph_context* g) {
+    const char_box* b = g->box;
+    return !has_lines(g) || 4 * (g->y1 - b->m3) > b->m4 - b->m3;
+}
+
 bool one_run_per_row(const glyph_context* g, int r0, int r1) {
     for (int r = r0; r <= r1; r++)
         if (row_g(g, r) != 1) return false;
@@ -62,7 +68,7 @@ int slash(const glyph_context* g, bool mirrored) {
 // (: an arc, ends on the right, outermost on the left around mid-height. Mirrored: ).
 int paren(const glyph_context* g, bool mirrored) {
     const int dx = g->dx, dy = g->dy, H = dy - 1;
-    if (dx <= 1 || dy <= 7 || g->holes.count > 0 || dy < 2 * dx || !tall_mark(g)) return 0;
+    if (dx <= 1 || dy <= 7 || g->holes.count > 0 || dy < 2 * dx || !tall_mark(g) || !hangs_below(g)) return 0;
     if (!one_run_per_row(g, 0, H)) return 0;
     if (from_left(g, mirrored, 0) < dx / 2 || from_left(g, mirrored, H) < dx / 2) return 0;
     if (from_right(g, mirrored, 0) > dx / 4 || from_right(g, mirrored, H) > dx / 4) return 0;
@@ -79,7 +85,7 @@ int paren(const glyph_context* g, bool mirrored) {
 // [: a straight stem on the left with short bars to the right at both ends. Mirrored: ].
 int bracket(const glyph_context* g, bool mirrored) {
     const int dx = g->dx, dy = g->dy, H = dy - 1;
-    if (dx <= 2 || dy <= 7 || g->holes.count > 0 || dy < 2 * dx || !tall_mark(g)) return 0;
+    if (dx <= 2 || dy <= 7 || g->holes.count > 0 || dy < 2 * dx || !tall_mark(g) || !hangs_below(g)) return 0;
     const int edge = from_left(g, mirrored, dy / 2);
     if (edge > dx / 8 || from_right(g, mirrored, dy / 2) < dx / 3) return 0;
     for (int r = dy / 6; r <= H - dy / 6; r++)
@@ -92,7 +98,7 @@ int bracket(const glyph_context* g, bool mirrored) {
 // {: a stem in the middle with a point to the left at mid-height. Mirrored: }.
 int brace(const glyph_context* g, bool mirrored) {
     const int dx = g->dx, dy = g->dy, H = dy - 1;
-    if (dx <= 2 || dy <= 7 || g->holes.count > 0 || dy < 2 * dx || !tall_mark(g)) return 0;
+    if (dx <= 2 || dy <= 7 || g->holes.count > 0 || dy < 2 * dx || !tall_mark(g) || !hangs_below(g)) return 0;
     if (!one_run_per_row(g, 0, H)) return 0;
     int point = dx;
     for (int r = dy / 3; r <= 2 * dy / 3; r++)

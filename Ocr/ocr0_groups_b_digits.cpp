@@ -49,7 +49,7 @@ bool flag_tip(const glyph_context* g, int stem_left) {
 
 int one(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, H = dy - 1;
-    if (dy <= 6 || g->holes.count > 0) return 0;
+    if (dy <= 6 || g->holes.count > 0 || g->box->dots > 0) return 0;
     const int mid = 2 * dy / 3, left = lg(g, 0, mid), width = first_stroke(g, mid);
     for (int r = dy / 3; r <= H - dy / 5; r++)
         if (row_g(g, r) != 1 || abs(lg(g, 0, r) - left) > 1 || abs(first_stroke(g, r) - width) > 1) return 0;
@@ -60,6 +60,8 @@ int one(const glyph_context* g) {
         if (left >= 2 && ink_g(g, 0, left - 2, r, r)) depth = r;
     if (depth > dy / 2 - 1 || depth < 2) return 0;
     if (depth < dy / 8 + 1 && !flag_tip(g, left)) return 0;
+    // The flag slants: its lower end reaches further left than its top (a bar does not).
+    if (lg(g, 0, depth) + 1 >= lg(g, 0, 0)) return 0;
     if (ink_g(g, 0, left - 2, dy / 3, H - dy / 5)) return 0;
     return digit_certainty(g, 100);
 }
@@ -73,7 +75,7 @@ int two(const glyph_context* g) {
     if (base < 0) return 0;
     if (dg(g, dx / 2, 0) > dy / 8 || lg(g, 0, 0) < dx / 8) return 0;
     if (!right_reaches(g, dy / 8, dy / 3, dx / 6)) return 0;
-    if (lg(g, 0, dy / 2) < dx / 3 || rg(g, W, 2 * dy / 3) < dx / 3 || lg(g, 0, dy / 3) < dx / 4) return 0;
+    if (lg(g, 0, dy / 2) < dx / 3 || rg(g, W, 2 * dy / 3) < dx / 3 || lg(g, 0, 2 * dy / 5) < dx / 4) return 0;
     if (row_g(g, 3 * dy / 5) != 1) return 0;
     return digit_certainty(g, 100);
 }
@@ -110,7 +112,10 @@ int six(const glyph_context* g) {
     if (h.y_min < dy / 3 || h.y_max < 2 * dy / 3) return 0;
     if (rg(g, W, dy / 3) < dx / 3 || lg(g, 0, dy / 2) > dx / 6 || lg(g, 0, 0) < dx / 4) return 0;
     if (!ink_g(g, dx / 3, W, 0, dy / 8) || rg(g, W, 3 * dy / 4) > dx / 6) return 0;
-    if (row_g(g, dy - 1) != 1 || row_g(g, dy - 2) != 1) return 0;  // a round foot, no tail as in &
+    if (row_g(g, dy - 1) != 1) return 0;  // a round foot, no tail as in &
+    const int quarter = (h.y_max - h.y_min) / 4;
+    for (int r = h.y_min + quarter; r <= h.y_max - quarter; r++)
+        if (row_g(g, r) > 2) return 0;  // nothing crosses the bowl
     return digit_certainty(g, 100);
 }
 
@@ -162,7 +167,7 @@ int eight(const glyph_context* g) {
     if (a->y_max >= b->y_min || a->x_max < dx / 3 || b->x_max < dx / 3 || a->x_min > 2 * dx / 3 || b->x_min > 2 * dx / 3)
         return 0;
     // A round foot in the middle, no tail as in &.
-    if (row_g(g, dy - 1) != 1 || row_g(g, dy - 2) != 1 || abs(lg(g, 0, dy - 1) - rg(g, dx - 1, dy - 1)) > dx / 4) return 0;
+    if (row_g(g, dy - 1) != 1 || abs(lg(g, 0, dy - 1) - rg(g, dx - 1, dy - 1)) > dx / 4) return 0;
     // A waist between the loops on the left side: not the straight back of B.
     const int waist = (a->y_max + b->y_min) / 2;
     if (lg(g, 0, waist) <= lg(g, 0, (b->y_min + b->y_max) / 2) + dx / 16) return 0;

@@ -23,7 +23,7 @@ int sharp_s(const glyph_context* g) {
     if (edge > dx / 5) return 0;
     for (int r = dy / 4; r <= H - dy / 8; r++)
         if (lg(g, 0, r) > edge + 1) return 0;
-    if (dg(g, dx / 2, 0) > dy / 8 || lg(g, 0, 0) == 0) return 0;  // a round top over the stem
+    if (dg(g, dx / 2, 0) > dy / 8 || lg(g, 0, 0) == 0 || 3 * first_stroke(g, 0) < dx) return 0;  // a round top
     // Two bumps on the right with a waist between them; open at the foot between stem and bump.
     int upper = W, lower = W, waist = 0;
     for (int r = dy / 8; r <= dy / 3; r++) upper = rg(g, W, r) < upper ? rg(g, W, r) : upper;
@@ -76,11 +76,14 @@ int ampersand(const glyph_context* g) {
     // that reaches out to the right around mid-height.
     if (rg(g, W, dy / 6) < dx / 4 || lg(g, 0, 3 * dy / 4) > dx / 8) return 0;
     // The loop on top stands in from the left edge: no straight stem as in b or k.
-    if (lg(g, 0, dy / 6) < dx / 8 || lg(g, 0, dy / 4) < lg(g, 0, 3 * dy / 4) + dx / 8) return 0;
-    bool tail = false, arm = false;
+    if (lg(g, 0, dy / 6) < dx / 10 || lg(g, 0, dy / 4) < lg(g, 0, 3 * dy / 4) + dx / 10) return 0;
+    bool tail = false, arm = false, crossed = false;
     for (int r = 3 * dy / 4; r <= H; r++) tail = tail || rg(g, W, r) <= dx / 8;
     for (int r = dy / 3; r <= 2 * dy / 3; r++) arm = arm || rg(g, W, r) <= dx / 6;
-    if (!tail || !arm) return 0;
+    // The stroke that runs down to the tail crosses the lower bowl: three runs in a row
+    // (the bowl of a 6 gives two).
+    for (int r = dy / 2; r <= 3 * dy / 4; r++) crossed = crossed || row_g(g, r) >= 3;
+    if (!tail || !arm || !crossed) return 0;
     int v = 100;
     if (!has_lines(g)) soften(&v, 98);
     return v;
