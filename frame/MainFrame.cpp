@@ -417,9 +417,13 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) theApp()->OpenDocumentFile(url.toLocalFile());
+    openDroppedFiles(event->mimeData());
     event->acceptProposedAction();
+}
+
+void CMainFrame::openDroppedFiles(const QMimeData* data) {
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) theApp()->OpenDocumentFile(url.toLocalFile());
 }
 
 }  // namespace ravlo

@@ -10,6 +10,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QMdiSubWindow;
 class QToolBar;
 
@@ -51,6 +52,8 @@ public:
     // The menu shown: 129 while a document is open, 128 without.
     int currentMenu() const { return m_nCurrentMenu; }
     void rebuildMenus();
+    // Files dropped on the window open as documents, as by Open.
+    void openDroppedFiles(const QMimeData* data);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

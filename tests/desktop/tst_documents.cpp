@@ -2,12 +2,15 @@
 // names Save As proposes, and the image file dialog.
 #include <QFile>
 #include <QFileInfo>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
 
 #include "DesktopTestSupport.h"
 #include "app/FileDialogZ.h"
+#include "app/Settings.h"
 #include "document/core/CommandTable.h"
 #include "tests/TestUtil.h"
 
@@ -245,6 +248,36 @@ private slots:
         QVERIFY(QFile::exists(target));
         QCOMPARE(p.app().m_nDocType, 4);
         QCOMPARE(doc->title(), QStringLiteral("chosen.png"));
+    }
+
+    void recentFilesAndDroppedFiles() {
+        Program p;
+        QVERIFY(p.start());
+        QStringList paths;
+        for (int i = 0; i < 11; ++i) {
+            paths << p.dataPath(QStringLiteral("r%1.bmp").arg(i));
+            QVERIFY(writeImage(paths.last(), testPicture(4, 4), kit::kTypeBmp));
+        }
+        // Dropped files open as documents and go to the recent-file list, newest first, nine kept.
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+        QVERIFY(p.frame().acceptDrops());
+        p.frame().openDroppedFiles(&data);
+        QCOMPARE(int(p.app().documents().size()), 12);
+        const QStringList recent = Settings::recentFiles();
+        QCOMPARE(recent.size(), 9);
+        QCOMPARE(recent.first(), QFileInfo(paths.last()).absoluteFilePath());
+        // The File menu lists them.
+        p.frame().rebuildMenus();
+        QStringList entries;
+        for (QAction* menu : p.frame().menuBar()->actions())
+            if (menu->menu())
+                for (QAction* a : menu->menu()->actions())
+                    if (a->data().toInt() >= cmd::Mru1 && a->data().toInt() < cmd::Mru1 + 9) entries << a->text();
+        QCOMPARE(entries.size(), 9);
+        QVERIFY(entries.first().startsWith(QStringLiteral("&1 ")));
     }
 
     void fileDialogSetupAndPreview() {
