@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -147,6 +148,30 @@ private slots:
         f.onCommand(cmd::MenuDefault);
         QCOMPARE(f.menuStyle(), 0);
         QVERIFY(f.action(cmd::MenuDefault)->isChecked());
+    }
+
+    void menusInBothStyles() {
+        Program p;
+        QVERIFY(p.start());
+        CMainFrame& f = p.frame();
+        QMenu* colors = nullptr;
+        for (QAction* a : f.menuBar()->actions())
+            if (a->text() == QStringLiteral("&Colors")) colors = a->menu();
+        QVERIFY(colors);
+        f.updateCommandStates();
+        QVERIFY(!f.action(32777)->icon().isNull());  // tool-bar icons show in the menus
+        for (int style : {0, 1}) {
+            f.setMenuStyle(style);
+            colors->popup(QPoint(0, 0));
+            QApplication::processEvents();
+            QImage shot = colors->grab().toImage();
+            QVERIFY(!shot.isNull());
+            QVERIFY(shot.save(QDir::current().filePath(QStringLiteral("ravlo-menu-style-%1.png").arg(style))));
+            colors->hide();
+        }
+        QVERIFY(!colors->styleSheet().isEmpty());
+        f.setMenuStyle(0);
+        QVERIFY(colors->styleSheet().isEmpty());
     }
 
     void screenshotShowsTitleImageAndBars() {
