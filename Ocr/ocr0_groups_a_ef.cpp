@@ -197,15 +197,14 @@ void test_f(const glyph_probe& g) {
         if (g.row_g(r) != 1) return;
         const int l = g.Lg(0, r), w = g.k(r);
         if (2 * w > dx || l == 0) return;
-        stem_l = std::min(stem_l, l), stem_r = std::max(stem_r, l + w);
+        if (2 * r >= below + H) stem_l = std::min(stem_l, l), stem_r = std::max(stem_r, l + w);  // clear of the bar
     }
     if (stem_r == 0 || stem_r - stem_l > dx / 2) return;
     // Between hook and bar the right side is open.
     const int r_gap = (bar + 1) / 2;
     if (g.Rg(W, r_gap) < dx / 4 && g.Rg(W, (bar + 2) / 3) < dx / 4) return;
-    // The stem goes up into a hook that ends well right of the stem (a t ends at its stem).
-    if (g.Dg(W - dx / 8, 0) > dy / 6) return;
-    if (W - std::min(g.Rg(W, 0), g.Rg(W, 1)) - stem_r < dx / 5) return;
+    // The stem goes up into a hook that ends right of the stem (a t ends at its stem).
+    if (W - std::min(g.Rg(W, 0), g.Rg(W, 1)) - stem_r < std::max(1, dx / 5)) return;
     int C = 100;
     if (g.holes()) soften(&C, 90);
     if (g.desc()) soften(&C, 98);
