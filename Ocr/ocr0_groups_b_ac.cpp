@@ -167,6 +167,7 @@ int g_capital(const glyph_context* g) {
     if (has_lines(g) && !tall(g)) return 0;
     const int mid = lg(g, 0, dy / 2);
     if (mid > dx / 8 + 1 || lg(g, 0, 0) <= mid || lg(g, 0, H) <= mid) return 0;
+    if (lg(g, 0, dy / 6) <= mid || lg(g, 0, H - dy / 6) <= mid) return 0;  // a round back, no stem
     if (dg(g, dx / 2, 0) > dy / 8 || ug(g, dx / 2, H) > dy / 8) return 0;
     // The opening in the upper right half.
     int gap = -1;

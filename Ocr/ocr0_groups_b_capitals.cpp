@@ -189,5 +189,6 @@ int recog_K(glyph_context* ctx) {
     for (int r = 0; r <= dy / 8; r++)
         if (rg(g, W, r) < arm) arm = rg(g, W, r);
     if (arm > dx / 5) return ctx->box->c;
+    if (row_g(g, 0) != 2 && row_g(g, 1) != 2) return ctx->box->c;  // stem and arm apart at the top
     return offer(ctx, 'K', capital_certainty(g, stem_with_arms(g, 0)));
 }

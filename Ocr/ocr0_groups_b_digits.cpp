@@ -34,6 +34,7 @@ int five(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
     if (dx <= 3 || dy <= 6 || g->holes.count > 0 || !three_stacked(g)) return 0;
     if (!right_reaches(g, 0, dy / 10 + 1, dx / 5)) return 0;       // flat top bar to the right
+    if (lg(g, 0, dy / 4) + dx / 8 + 1 < lg(g, 0, 0)) return 0;  // it starts at the stem (an S curves out below)
     if (lg(g, 0, dy / 4) > dx / 3 || rg(g, W, dy / 4) < dx / 2) return 0;  // left stem only
     if (rg(g, W, 2 * dy / 3) > dx / 5 || lg(g, 0, 2 * dy / 3) < dx / 2) return 0;  // bowl open left
     if (!left_reaches(g, 3 * dy / 4, H, dx / 4)) return 0;
@@ -102,6 +103,7 @@ int four(const glyph_context* g) {
         if (row_g(g, r) != 1 || lg(g, 0, r) < dx / 4) return 0;
     if (rows < 1 || lg(g, 0, 0) < dx / 3) return 0;
     if (lg(g, 0, dy / 4) <= lg(g, 0, bar - 2)) return 0;  // the diagonal runs down to the left
+    if (rg(g, W, dy / 6) > rg(g, W, bar - 2) + dx / 16 + 1) return 0;  // upright stem, not the leg of an A
     return digit_certainty(g, g->holes.count == 1 ? 100 : 98);
 }
 

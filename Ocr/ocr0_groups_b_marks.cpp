@@ -45,7 +45,7 @@ int ae_small(const glyph_context* g) {
 // Æ: an A's left leg with an E on the right: bars at top, middle and foot on the right.
 int ae_capital(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
-    if (dx <= 6 || dy <= 6 || g->holes.count > 1 || 4 * dx < 5 * dy) return 0;
+    if (dx <= 6 || dy <= 6 || g->holes.count > 1 || 5 * dx < 4 * dy) return 0;
     if (lg(g, 0, 0) < dx / 4 || rg(g, W, 0) > dx / 10 || lg(g, 0, H) > dx / 8 || rg(g, W, H) > dx / 10) return 0;
     if (rg(g, W, dy / 4) < dx / 5 || rg(g, W, 3 * dy / 4) < dx / 5) return 0;
     bool middle = false;
@@ -60,7 +60,7 @@ int slashed_o(const glyph_context* g) {
     if (lg(g, 0, dy / 2) > dx / 6 || rg(g, W, dy / 2) > dx / 6) return 0;
     hole_centre a = centre_of(g->holes.entries[0]), b = centre_of(g->holes.entries[1]);
     if (a.y > b.y) std::swap(a, b);
-    if (a.x <= b.x) return 0;  // the upper hole lies right of the lower one
+    if (a.x >= b.x) return 0;  // the slash leaves one hole upper left, one lower right
     if (!ink_g(g, W - dx / 8, W, 0, dy / 8) || !ink_g(g, 0, dx / 8, H - dy / 8, H)) return 0;
     return 100;
 }

@@ -18,12 +18,15 @@ int empty_row(const glyph_context* g, int r0, int r1) {
 
 int sharp_s(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
-    if (dx <= 3 || dy <= 7 || g->holes.count > 0 || !g->has_ascender || g->has_descender) return 0;
+    if (dx <= 3 || dy <= 7 || g->holes.count > 1 || !g->has_ascender || g->has_descender) return 0;
+    // A serif ß may close its upper bow against the stem; B closes both.
+    if (g->holes.count == 1 && g->holes.entries[0].y_max >= dy / 2) return 0;
     const int edge = lg(g, 0, dy / 2);
     if (edge > dx / 5) return 0;
     for (int r = dy / 4; r <= H - dy / 8; r++)
         if (lg(g, 0, r) > edge + 1) return 0;
-    if (dg(g, dx / 2, 0) > dy / 8 || lg(g, 0, 0) == 0 || 3 * first_stroke(g, 0) < dx) return 0;  // a round top
+    const int top = dy / 16 + 1;
+    if (dg(g, dx / 2, 0) > dy / 8 || lg(g, 0, 0) == 0 || 3 * first_stroke(g, top) < dx) return 0;  // a round top
     // Two bumps on the right with a waist between them; open at the foot between stem and bump.
     int upper = W, lower = W, waist = 0;
     for (int r = dy / 8; r <= dy / 3; r++) upper = rg(g, W, r) < upper ? rg(g, W, r) : upper;

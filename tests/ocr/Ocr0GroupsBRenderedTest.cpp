@@ -72,6 +72,8 @@ TEST_P(RenderedGroupsB, Digits) { expect_read("5 1 2 3 4 6 7 8 9 0", {}, "-n 1")
 
 TEST_P(RenderedGroupsB, BracketsAndSymbols) { expect_read("a ( ) [ ] { } / < > $ & ? @ # | x"); }
 
+TEST_P(RenderedGroupsB, MarksAndLettersOfTheLastGroup) { expect_read("a • Ω Ø ¢ x"); }
+
 TEST_P(RenderedGroupsB, WordsMixingTheGroups) {
     expect_read("Quick Jack packs 47 kind hogs (on 6 ponds) [a 90 gain] for $58", {"I:l"});
 }
