@@ -34,7 +34,10 @@ int five(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
     if (dx <= 3 || dy <= 6 || g->holes.count > 0 || !three_stacked(g)) return 0;
     if (!right_reaches(g, 0, dy / 10 + 1, dx / 5)) return 0;       // flat top bar to the right
-    if (lg(g, 0, dy / 4) + dx / 8 + 1 < lg(g, 0, 0)) return 0;  // it starts at the stem (an S curves out below)
+    // The bar starts at the stem; the arc of an S curves out further left below its top.
+    int bar = 0;
+    while (bar <= dy / 6 && 3 * first_stroke(g, bar) < dx) bar++;
+    if (bar > dy / 6 || lg(g, 0, dy / 4) + dx / 8 + 1 < lg(g, 0, bar)) return 0;
     if (lg(g, 0, dy / 4) > dx / 3 || rg(g, W, dy / 4) < dx / 2) return 0;  // left stem only
     if (rg(g, W, 2 * dy / 3) > dx / 5 || lg(g, 0, 2 * dy / 3) < dx / 2) return 0;  // bowl open left
     if (!left_reaches(g, 3 * dy / 4, H, dx / 4)) return 0;

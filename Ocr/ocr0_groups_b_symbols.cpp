@@ -26,7 +26,7 @@ int sharp_s(const glyph_context* g) {
     for (int r = dy / 4; r <= H - dy / 8; r++)
         if (lg(g, 0, r) > edge + 1) return 0;
     const int top = dy / 16 + 1;
-    if (dg(g, dx / 2, 0) > dy / 8 || lg(g, 0, 0) == 0 || 3 * first_stroke(g, top) < dx) return 0;  // a round top
+    if (dg(g, dx / 2, 0) > dy / 8 || lg(g, 0, 0) < dx / 8 + 1 || 3 * first_stroke(g, top) < dx) return 0;  // a round top
     // Two bumps on the right with a waist between them; open at the foot between stem and bump.
     int upper = W, lower = W, waist = 0;
     for (int r = dy / 8; r <= dy / 3; r++) upper = rg(g, W, r) < upper ? rg(g, W, r) : upper;
