@@ -193,4 +193,65 @@ TEST(Ocr0GroupsA, ShapesThatAreNoLetter) {
     }
 }
 
+// Drawn variants on either side of one hard test of a group: the first is offered, the
+// second refused.
+TEST(Ocr0GroupsA, HardTestsOnDrawnShapes) {
+    using draw_fn = void (*)(ocrtest::Page&);
+    struct Pair {
+        const char* what;
+        group_fn group;
+        int code;
+        draw_fn accepted, refused;
+    } pairs[] = {
+        {"u: open top / top closed in every middle column", recog_U_u, 'u',
+         [](ocrtest::Page& p) {
+             p.fill_rect(20, 30, 23, 59);
+             p.fill_rect(34, 30, 37, 59);
+             p.fill_rect(20, 56, 37, 59);
+         },
+         [](ocrtest::Page& p) {
+             p.fill_rect(20, 30, 23, 59);
+             p.fill_rect(34, 30, 37, 59);
+             p.fill_rect(20, 56, 37, 59);
+             p.fill_rect(20, 30, 37, 33);
+         }},
+        {"m: equal gaps / gaps of 2 and 10", recog_m, 'm',
+         [](ocrtest::Page& p) {
+             for (int x : {10, 20, 30}) p.fill_rect(x, 30, x + 3, 59);
+             p.fill_rect(10, 30, 33, 33);
+         },
+         [](ocrtest::Page& p) {
+             for (int x : {10, 16, 30}) p.fill_rect(x, 30, x + 3, 59);
+             p.fill_rect(10, 30, 33, 33);
+         }},
+        {"x: crossing diagonals / a plus sign", recog_X_x, 'x',
+         [](ocrtest::Page& p) {
+             for (int i = 0; i < 30; i++) {
+                 p.fill_rect(15 + i * 2 / 3, 30 + i, 18 + i * 2 / 3, 30 + i);
+                 p.fill_rect(34 - i * 2 / 3, 30 + i, 37 - i * 2 / 3, 30 + i);
+             }
+         },
+         [](ocrtest::Page& p) {
+             p.fill_rect(25, 30, 28, 59);
+             p.fill_rect(12, 43, 41, 46);
+         }},
+    };
+    for (const Pair& pair : pairs) {
+        for (int variant = 0; variant < 2; variant++) {
+            ocrtest::Page page(80, 90);
+            (variant == 0 ? pair.accepted : pair.refused)(page);
+            ocrtest::JobFixture fixture;
+            fixture.set_page(page);
+            fixture.analyse();
+            char_box* b = ocr0test::all_boxes(fixture.job()).at(0);
+            ocr0test::set_lines(b, 10, 30, 60, 75);
+            ocr0test::run_group(pair.group, b, fixture.job()->options.cs);
+            if (variant == 0)
+                EXPECT_GE(testac(b, pair.code), 95) << pair.what << ": the first shape";
+            else
+                EXPECT_EQ(testac(b, pair.code), 0) << pair.what << ": the second shape";
+        }
+    }
+}
+
 }  // namespace
