@@ -46,8 +46,13 @@ int five(const glyph_context* g) {
 
 // A flag's tip hanging free left of the stem in the upper quarter.
 bool flag_tip(const glyph_context* g, int stem_left) {
-    for (int r = 1; r <= g->dy / 4; r++)
-        if (row_g(g, r) == 2 && lg(g, 0, r) + 1 < stem_left && crg(g, stem_left, r, g->dx - 1, r) == 1) return true;
+    int leftmost = g->dx;
+    for (int r = 0; r <= g->dy / 4; r++) {
+        const int l = lg(g, 0, r);
+        if (r > 0 && row_g(g, r) == 2 && l + 1 < stem_left && l < leftmost && crg(g, stem_left, r, g->dx - 1, r) == 1)
+            return true;
+        if (l < leftmost) leftmost = l;
+    }
     return false;
 }
 

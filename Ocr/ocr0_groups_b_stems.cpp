@@ -35,10 +35,16 @@ int left_extension_depth(const glyph_context* g, const stem& s) {
 }
 
 // The tip of a 1's flag hangs free beside the stem: a row of the upper quarter that meets
-// ink left of the stem and the stem itself as two runs.
+// ink left of the stem and the stem itself as two runs, and reaches further left than
+// every row above it (the ragged foot of a bar on top does not).
 bool hanging_flag(const glyph_context* g, const stem& s) {
-    for (int r = 1; r <= g->dy / 4; r++)
-        if (row_g(g, r) == 2 && lg(g, 0, r) + 1 < s.left && crg(g, s.left, r, g->dx - 1, r) == 1) return true;
+    int leftmost = g->dx;
+    for (int r = 0; r <= g->dy / 4; r++) {
+        const int l = lg(g, 0, r);
+        if (r > 0 && row_g(g, r) == 2 && l + 1 < s.left && l < leftmost && crg(g, s.left, r, g->dx - 1, r) == 1)
+            return true;
+        if (l < leftmost) leftmost = l;
+    }
     return false;
 }
 
@@ -118,6 +124,8 @@ int l_small(const glyph_context* g) {
         return 0;
     const bool plain = depth < 0 && dx <= s.width + 1;
     int v = plain ? 98 : 100;
+    // A bare bar whose top stays below the ascender line is more likely the shorter I.
+    if (plain && has_lines(g) && g->y0 > g->box->m1) v = 95;
     if (!has_lines(g)) soften(&v, 97);
     if (g->has_descender) soften(&v, 96);
     return v;
