@@ -77,7 +77,7 @@ int one(const glyph_context* g) {
 
 int two(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
-    if (dx <= 3 || dy <= 6 || g->holes.count > 0) return 0;
+    if (dx <= 3 || dy <= 6 || g->holes.count > 0 || 3 * dx < dy) return 0;
     int base = -1;
     for (int r = H; r >= H - dy / 6 && base < 0; r--)
         if (lg(g, 0, r) <= dx / 6 && lg(g, 0, r) + first_stroke(g, r) >= W - dx / 6) base = r;

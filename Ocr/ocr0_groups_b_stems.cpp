@@ -161,7 +161,7 @@ int j_small(const glyph_context* g) {
     if (dx <= 2 || dy <= 5 || g->holes.count > 0) return 0;
     if (has_lines(g) && (g->has_ascender || !g->has_descender || !from_x_height(g))) return 0;
     const stem s = middle_stem(g, dy / 8, dy / 2);
-    if (s.width == 0 || s.left < dx / 3 || 2 * s.width > dx) return 0;
+    if (s.width == 0 || s.left < dx / 3 || 3 * s.width > 2 * dx) return 0;
     if (ink_right_of(g, s, 0, dy / 4)) return 0;
     if (lg(g, 0, 3 * dy / 5) < s.left - 1) return 0;  // open left of the stem above the hook
     int hook = -1;
@@ -192,7 +192,7 @@ int i_capital(const glyph_context* g) {
 // J: a stem on the right from the top, its foot hooked to the left.
 int j_capital(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
-    if (dx <= 3 || dy <= 5 || g->holes.count > 0 || g->box->dots > 0 || !height_fits(g, true)) return 0;
+    if (dx <= 3 || dy <= 5 || g->holes.count > 0 || g->box->dots > 0 || !height_fits(g, true) || 4 * dx < dy) return 0;
     const stem s = middle_stem(g, dy / 4, dy / 2);
     if (s.width == 0 || s.left < dx / 3 || rg(g, W, dy / 2) > dx / 4 || lg(g, 0, 0) < dx / 5) return 0;
     if (ink_right_of(g, s, dy / 8, 3 * dy / 5)) return 0;

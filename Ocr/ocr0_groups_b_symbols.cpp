@@ -94,9 +94,9 @@ int ampersand(const glyph_context* g) {
 
 int question(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
-    if (dx <= 3 || dy <= 7 || g->holes.count > 0) return 0;
+    if (dx <= 3 || dy <= 7 || g->holes.count > 0 || 3 * dx < dy) return 0;
     const int gap = empty_row(g, dy / 2, H);
-    if (gap < 0 || H - gap > dy / 4) return 0;
+    if (gap < 0 || H - gap > dy / 3) return 0;
     int below = gap;
     while (below < H && !ink_g(g, 0, W, below, below)) below++;
     if (row_g(g, below) != 1 || row_g(g, gap - 1) != 1) return 0;
@@ -111,7 +111,7 @@ int exclamation(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
     if (dy <= 7 || g->holes.count > 0 || dy < 3 * dx) return 0;
     const int gap = empty_row(g, dy / 2, H);
-    if (gap < 0 || H - gap > dy / 4) return 0;
+    if (gap < 0 || H - gap > dy / 3) return 0;
     for (int r = 0; r < gap; r++)
         if (row_g(g, r) != 1) return 0;
     int below = gap;
@@ -128,7 +128,8 @@ int asterisk(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, H = dy - 1;
     const char_box* b = g->box;
     if (dx <= 3 || dy <= 3 || g->holes.count > 0 || 2 * dx < dy || 2 * dy < dx) return 0;
-    if (!has_lines(g) || 2 * g->y1 >= b->m2 + b->m3 || g->y0 > b->m2) return 0;
+    // Raised: from about the x-height's top down to well above the base line.
+    if (!has_lines(g) || 4 * g->y1 >= b->m2 + 3 * b->m3 || g->y0 > b->m2 + (b->m3 - b->m2) / 4) return 0;
     if (dg(g, dx / 2, 0) > dy / 8 || row_g(g, H) < 1) return 0;
     int odd = 0, dark = 0;
     for (int y = 0; y < dy; y++)
