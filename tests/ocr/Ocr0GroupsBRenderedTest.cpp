@@ -74,6 +74,8 @@ TEST_P(RenderedGroupsB, BracketsAndSymbols) { expect_read("a ( ) [ ] { } / < > $
 
 TEST_P(RenderedGroupsB, MarksAndLettersOfTheLastGroup) { expect_read("a • Ω Ø ¢ x"); }
 
+TEST_P(RenderedGroupsB, MarksWithADotBelowAndRaisedStar) { expect_read("Stop it now! Why not? A star* here"); }
+
 TEST_P(RenderedGroupsB, WordsMixingTheGroups) {
     expect_read("Quick Jack packs 47 kind hogs (on 6 ponds) [a 90 gain] for $58", {"I:l"});
 }

@@ -163,6 +163,31 @@ TEST_F(GroupsBShapes, HWithInkInTheTopRightCornerOrAShiftedFoot) {
     EXPECT_LE(weight('h'), 99 - 4);
 }
 
+// A stem of 4 x 30 at (30, 14) topped by something on its left: a bar whose underside is
+// ragged (a mono l), or a flag that falls to the left and ends in a free tip (a 1).
+Page topped_stem(bool flag) {
+    Page p(60, 60);
+    p.fill_rect(30, 14, 33, 43);
+    if (flag) {
+        for (int y = 14; y <= 19; y++) p.fill_rect(29 - (y - 14) * 2, y, 29 - (y - 14) * 2 + 2, y);
+        p.fill_rect(18, 20, 20, 20);  // the tip hangs free beside the stem
+    } else {
+        p.fill_rect(22, 14, 29, 16);
+        p.fill_rect(23, 17, 26, 17);  // ragged underside: apart from the stem
+    }
+    return p;
+}
+
+TEST_F(GroupsBShapes, BarOnTopOfAStemIsAnLFallingFlagA1) {
+    const Lines text = {12, 22, 43, 52};
+    read(topped_stem(false), text);
+    EXPECT_GE(weight('l'), 95);
+    EXPECT_EQ(weight('1'), 0);
+    read(topped_stem(true), text);
+    EXPECT_EQ(weight('l'), 0);
+    EXPECT_GE(weight('1'), 95);
+}
+
 // A c of 20 x 24 at (20, 20); with closed the lower arm rises as a spur up to a quarter of
 // the height, so every row of the middle half has ink right of the middle.
 Page c_glyph(bool closed) {
