@@ -90,7 +90,7 @@ void test_D(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
     if (!(dx > 3 && dy > 5 && g.holes() == 1)) return;
     const hole_list::hole& h = g.ctx->holes.entries[0];
-    if (!(h.y_min <= dy / 4 && h.y_max >= 3 * dy / 4 && h.x_min <= dx / 3)) return;
+    if (!(h.y_min <= dy / 4 && h.y_max >= 3 * dy / 4 && h.x_min <= dx / 2)) return;  // bold stems are wide
     if (!straight_left_stem(g, dy / 8, H - dy / 8, dx / 4)) return;
     if (g.Lg(0, 0) > dx / 4 || g.Lg(0, H) > dx / 4 || !square_left_corners(g)) return;
     if (g.Dg(dx / 4, 0) != 0 || g.Ug(dx / 4, H) != 0) return;
@@ -164,14 +164,16 @@ namespace {
 void test_F(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
     if (!(dx > 3 && dy > 5 && g.holes() == 0)) return;
-    int stem_end = 0;
-    for (int r = dy / 4; r < 3 * dy / 4; r++)
-        if (g.row_g(r) == 1 && g.Rg(W, r) > dx / 3) stem_end = std::max(stem_end, g.Lg(0, r) + g.k(r));
-    if (stem_end == 0 || stem_end > dx / 2) return;
+    int stem_end = dx;  // where the first stroke from the left ends soonest
+    for (int r = dy / 4; r < 3 * dy / 4; r++) stem_end = std::min(stem_end, g.Lg(0, r) + g.k(r));
+    if (stem_end > dx / 2) return;
     if (!straight_left_stem(g, dy / 8, H - dy / 8, dx / 4)) return;
-    if (g.col_g(stem_end + (W - stem_end) / 2) != 2) return;  // right of a serif at the foot
+    const int probe_col = stem_end + (W - stem_end) / 2;  // right of a serif at the foot
+    if (g.col_g(probe_col) != 2) return;
     if (std::min(g.Rg(W, 0), g.Rg(W, 1)) > dx / 4) return;
-    if (g.Rg(W, dy / 4) <= dx / 3) return;
+    // The gap under the top arm opens to the right (a serif may hang from the arm's end).
+    const int top_arm = g.dark_down(probe_col, 0), gap = g.Dg(probe_col, top_arm);
+    if (g.Lg(probe_col, top_arm + gap / 2) < W - probe_col - dx / 8) return;
     int mid_arm = dx;
     for (int r = dy / 3; r <= 2 * dy / 3; r++) mid_arm = std::min(mid_arm, g.Rg(W, r));
     if (mid_arm > dx / 2) return;

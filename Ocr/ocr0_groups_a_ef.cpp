@@ -128,15 +128,16 @@ bool test_e(const glyph_probe& g) {
 void test_E(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
     if (!(dx > 3 && dy > 5 && g.holes() <= 1)) return;
-    int lo = dx, hi = 0, stem_end = 0;
+    // The stem's right edge: where the first stroke from the left ends soonest (arms and
+    // serifs only lengthen it).
+    int lo = dx, hi = 0, stem_end = dx;
     for (int r = dy / 8; r <= H - dy / 8; r++) {
         const int l = g.Lg(0, r);
         if (l < lo) lo = l;
         if (l > hi) hi = l;
-        if (r > dy / 4 && r < 3 * dy / 4 && l + g.k(r) > stem_end && g.row_g(r) == 1 && g.Rg(W, r) > dx / 3)
-            stem_end = l + g.k(r);
+        if (r > dy / 4 && r < 3 * dy / 4) stem_end = std::min(stem_end, l + g.k(r));
     }
-    if (hi > dx / 4 || hi - lo > dx / 8 + 1 || stem_end == 0 || stem_end > dx / 2) return;
+    if (hi > dx / 4 || hi - lo > dx / 8 + 1 || stem_end > dx / 2) return;
     const int probe_col = stem_end + (W - stem_end) / 3;
     if (g.col_g(probe_col) != 3) return;
     // Top and bottom arms reach the right side, the gaps between them open to the right.
@@ -200,9 +201,10 @@ void test_f(const glyph_probe& g) {
         if (2 * r >= below + H) stem_l = std::min(stem_l, l), stem_r = std::max(stem_r, l + w);  // clear of the bar
     }
     if (stem_r == 0 || stem_r - stem_l > dx / 2) return;
-    // Between hook and bar the right side is open.
-    const int r_gap = (bar + 1) / 2;
-    if (g.Rg(W, r_gap) < dx / 4 && g.Rg(W, (bar + 2) / 3) < dx / 4) return;
+    // Between hook and bar the right side is open (below a ball terminal, if any).
+    bool open_right = false;
+    for (int r = bar / 3; r < bar && !open_right; r++) open_right = g.Rg(W, r) >= dx / 4;
+    if (!open_right) return;
     // The stem goes up into a hook that ends right of the stem (a t ends at its stem).
     if (W - std::min(g.Rg(W, 0), g.Rg(W, 1)) - stem_r < std::max(1, dx / 5)) return;
     int C = 100;

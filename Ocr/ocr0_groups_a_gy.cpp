@@ -33,9 +33,18 @@ void test_g(const glyph_probe& g) {
         for (int r = up->y_max + 1 + (H - up->y_max) / 2; r < H; r++)
             wide_loop = wide_loop || (g.row_g(r) == 2 && g.Lg(0, r) <= dx / 8 && g.Rg(W, r) <= dx / 8);
         if (open_left) {
-            // Single storey: a right stem from the top down past the bowl, then the hook.
+            // Single storey: a right stem from the top down past the bowl, then the hook,
+            // which ends left of the stem (a q stands on its stem, perhaps with a serif).
             for (int r = dy / 8; r <= up->y_max; r++)
                 if (g.Rg(W, r) > dx / 4) return;
+            int stem_left = 0;  // left edge of the right stem below the bowl, where it stands alone
+            for (int r = up->y_max + 1; r <= (up->y_max + H) / 2; r++) {
+                const int right_edge = W - g.Rg(W, r);
+                stem_left = std::max(stem_left, right_edge - g.dark_left(right_edge, r) + 1);
+            }
+            int hook_left = dx;
+            for (int r = H - dy / 8; r <= H; r++) hook_left = std::min(hook_left, g.Lg(0, r));
+            if (hook_left + dx / 4 > stem_left) return;
         } else {
             if (!wide_loop) return;
             soften(&C, 97);
@@ -137,7 +146,7 @@ void test_y(const glyph_probe& g, int meet) {
         if (g.row_g(r) != 1) return;
     for (int r = (meet + H) / 2 + 1; r <= H; r++) {
         const int right = g.Rg(W, r);
-        if (right < g.dx / 4 || (g.row_g(r) != 1 && right < g.dx / 2)) return;
+        if (right < g.dx / 4 || (g.row_g(r) != 1 && g.Lg(0, r) >= g.dx / 4)) return;
     }
     if (!(g.Lg(0, H) < g.Rg(W, H) && g.Lg(0, meet) > g.Lg(0, H))) return;
     // The tail slants to the left: its centre moves left downwards.

@@ -72,7 +72,6 @@ void test_R(const glyph_probe& g) {
     // Not an open bowl (k, K): the bowl's right side is closed next to the hole.
     if (!g.ink_g(h.x_max + 1, W, (h.y_min + h.y_max) / 2, (h.y_min + h.y_max) / 2)) return;
     int C = 100;
-    if (g.Rg(W, dy / 4) < g.Rg(W, mid)) soften(&C, 97);  // bowl not standing out over the leg
     if (!g.asc() && g.lines()) soften(&C, 96);
     if (g.desc()) soften(&C, 97);
     g.offer('R', C);

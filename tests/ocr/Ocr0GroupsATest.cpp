@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Fonts, RenderedGroupsA,
                          ::testing::Values(FontCase{"DejaVuSans.ttf", 40}, FontCase{"DejaVuSans.ttf", 64},
                                            FontCase{"LiberationSerif-Regular.ttf", 40},
                                            FontCase{"LiberationSerif-Regular.ttf", 64},
-                                           FontCase{"DejaVuSans-Bold.ttf", 48}, FontCase{"LiberationMono-Regular.ttf", 48}),
+                                           FontCase{"DejaVuSans-Bold.ttf", 48}, FontCase{"LiberationMono-Regular.ttf", 48},
+                                           FontCase{"DejaVuSerif-Bold.ttf", 48}),
                          [](const ::testing::TestParamInfo<FontCase>& info) {
                              std::string name = info.param.font;
                              std::replace(name.begin(), name.end(), '-', '_');
