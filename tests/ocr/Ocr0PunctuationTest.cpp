@@ -98,6 +98,36 @@ TEST(Ocr0Punctuation, OnlyNumbersModeNeverReadsALetter) {
     for (int i = 0; i < b->num_ac; i++) EXPECT_FALSE(b->alt_codes[i] >= 'a' && b->alt_codes[i] <= 'z');
 }
 
+TEST(Ocr0Whatletter, StrayFramesAreReadSafelyAndKeepTheirFrame) {
+    ocrtest::Page page(80, 90);
+    page.fill_rect(20, 43, 39, 46);
+    Drawn d(page);
+    char_box* b = d.at(25, 44);
+    ASSERT_NE(b, nullptr);
+    struct Frame {
+        const char* what;
+        int x0, x1, y0, y1;
+        bool empty;
+    } frames[] = {
+        {"light area", 50, 70, 10, 30, true},
+        {"beyond the page", 100, 140, 100, 130, true},
+        {"inverted", 30, 20, 40, 30, true},
+        {"overlapping the edge", -10, 5, -10, 5, true},
+        {"half the bar, reaching off the page", -10, 29, 40, 95, false},
+    };
+    for (const Frame& f : frames) {
+        b->x0 = f.x0, b->x1 = f.x1, b->y0 = f.y0, b->y1 = f.y1;
+        clear_candidates(b);
+        b->c = UNKNOWN;
+        const int code = whatletter(b, d.cs(), 0);
+        if (f.empty) {
+            EXPECT_EQ(code, UNKNOWN) << f.what;
+            EXPECT_EQ(b->num_ac, 0) << f.what;
+        }
+        EXPECT_TRUE(b->x0 == f.x0 && b->x1 == f.x1 && b->y0 == f.y0 && b->y1 == f.y1) << f.what;
+    }
+}
+
 // Rendered text through the whole engine: the punctuation marks come out where they stand.
 struct FontCase {
     const char* font;
