@@ -70,8 +70,10 @@ int cent(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
     if (dx <= 3 || dy <= 7 || g->holes.count > 2) return 0;
     for (int r : {0, H})
-        if (row_g(g, r) != 1 || 3 * first_stroke(g, r) > dx || lg(g, 0, r) < dx / 4) return 0;
+        if (row_g(g, r) != 1 || 3 * first_stroke(g, r) > dx || lg(g, 0, r) < dx / 4 || rg(g, W, r) < dx / 4) return 0;
     if (rg(g, W, dy / 2) < dx / 4 || lg(g, 0, dy / 2) > dx / 8) return 0;
+    // The bar crosses the c's inside: the middle row meets the c's back and the bar.
+    if (row_g(g, dy / 2) < 2) return 0;
     return 98;
 }
 
