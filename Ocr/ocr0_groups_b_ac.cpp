@@ -139,12 +139,17 @@ int recog_A_a(glyph_context* ctx) {
         offer(ctx, 'A', a_upper_shape(ctx, ctx->dy));
     offer(ctx, 'a', a_hooked(ctx));
     offer(ctx, 'a', a_round(ctx));
-    // Ą: an A standing on the base line with a hook hanging below it.
-    if (ctx->has_descender && b->m3 > ctx->y0 && b->m3 < ctx->y1 && ctx->holes.count <= 1 &&
-        !ink_g(ctx, 0, ctx->dx / 2 - 1, b->m3 - ctx->y0 + 2, ctx->dy - 1)) {
-        int v = a_upper_shape(ctx, b->m3 - ctx->y0 + 1);
-        soften(&v, 98);
-        offer(ctx, 0x0104, v);
+    // Ą: an A standing on the base line with a hook hanging below it on the right. The A
+    // ends with its left foot, near the base line; below it only the hook.
+    if (ctx->has_descender && b->m3 > ctx->y0 && b->m3 < ctx->y1 && ctx->holes.count <= 1) {
+        int foot = b->m3 - ctx->y0 + ctx->dy / 8;
+        if (foot > ctx->dy - 1) foot = ctx->dy - 1;
+        while (foot > ctx->dy / 2 && lg(ctx, 0, foot) > ctx->dx / 6) foot--;
+        if (foot > ctx->dy / 2 && foot < ctx->dy - 2 && !ink_g(ctx, 0, ctx->dx / 2 - 1, foot + 1, ctx->dy - 1)) {
+            int v = a_upper_shape(ctx, foot + 1);
+            soften(&v, 98);
+            offer(ctx, 0x0104, v);
+        }
     }
     return ctx->box->c;
 }

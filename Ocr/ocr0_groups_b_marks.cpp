@@ -34,11 +34,13 @@ int double_f(const glyph_context* g) {
 // æ: the a's bowl low on the left, the e's eye high on the right, open at the lower right.
 int ae_small(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, W = dx - 1;
-    if (dx <= 6 || dy <= 4 || g->holes.count != 2 || 4 * dx < 5 * dy) return 0;
+    if (dx <= 6 || dy <= 4 || g->holes.count != 2 || dx < dy) return 0;
     hole_centre a = centre_of(g->holes.entries[0]), e = centre_of(g->holes.entries[1]);
     if (a.x > e.x) std::swap(a, e);
     if (a.x >= dx / 2 || e.x <= dx / 2 || a.y <= e.y) return 0;
-    if (rg(g, W, 2 * dy / 3) < dx / 8) return 0;
+    bool open = false;  // the e's opening below its bar
+    for (int r = dy / 2 + 1; r < dy - dy / 6 && !open; r++) open = rg(g, W, r) >= dx / 6;
+    if (!open) return 0;
     return 100;
 }
 
@@ -82,9 +84,14 @@ int euro(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, W = dx - 1;
     if (dx <= 4 || dy <= 6 || g->holes.count > 0) return 0;
     if (rg(g, W, dy / 2) < dx / 3 || lg(g, 0, dy / 2) < dx / 8) return 0;
+    // Count the bars: runs of rows that reach the left edge with a long stroke.
     int bars = 0;
-    for (int r = dy / 5; r < 4 * dy / 5; r++)
-        if (lg(g, 0, r) <= dx / 10 && first_stroke(g, r) >= dx / 2 && (r == dy / 5 || lg(g, 0, r - 1) > dx / 10)) bars++;
+    bool in_bar = false;
+    for (int r = dy / 5; r < 4 * dy / 5; r++) {
+        const bool bar = lg(g, 0, r) <= dx / 10 && first_stroke(g, r) >= dx / 2;
+        if (bar && !in_bar) bars++;
+        in_bar = bar;
+    }
     return bars == 2 ? 98 : 0;
 }
 

@@ -72,7 +72,9 @@ TEST_P(RenderedGroupsB, Digits) { expect_read("5 1 2 3 4 6 7 8 9 0", {}, "-n 1")
 
 TEST_P(RenderedGroupsB, BracketsAndSymbols) { expect_read("a ( ) [ ] { } / < > $ & ? @ # | x"); }
 
-TEST_P(RenderedGroupsB, MarksAndLettersOfTheLastGroup) { expect_read("a • Ω Ø ¢ x"); }
+TEST_P(RenderedGroupsB, MarksAndLettersOfTheLastGroup) { expect_read("a • Ω Ø ¢ æ ç x"); }
+
+TEST_P(RenderedGroupsB, LettersWithMarksBelowAndSection) { expect_read("Ala Ą § x"); }
 
 TEST_P(RenderedGroupsB, MarksWithADotBelowAndRaisedStar) { expect_read("Stop it now! Why not? A star* here"); }
 
