@@ -40,6 +40,8 @@ bool one_run_per_row(const glyph_context* g, int r0, int r1) {
 int angle(const glyph_context* g, bool mirrored) {
     const int dx = g->dx, dy = g->dy, H = dy - 1;
     if (dx <= 3 || dy <= 3 || g->holes.count > 0 || 2 * dx < dy || 2 * dy < dx) return 0;
+    const char_box* b = g->box;  // within the x-height's reach, unlike a brace
+    if (has_lines(g) && (g->y0 < b->m2 - (b->m3 - b->m2) / 3 || g->y1 > b->m3 + (b->m4 - b->m3) / 3)) return 0;
     if (from_left(g, mirrored, dy / 2) > dx / 8 || from_right(g, mirrored, dy / 2) < dx / 2) return 0;
     if (from_left(g, mirrored, 0) < dx / 2 || from_left(g, mirrored, H) < dx / 2) return 0;
     if (from_right(g, mirrored, 0) > dx / 5 || from_right(g, mirrored, H) > dx / 5) return 0;

@@ -145,7 +145,7 @@ int asterisk(const glyph_context* g) {
 
 int at_sign(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy;
-    if (dx <= 6 || dy <= 6 || g->holes.count < 1 || 5 * dx < 4 * dy) return 0;
+    if (dx <= 6 || dy <= 6 || g->holes.count < 1 || 2 * dx < dy) return 0;
     const int W = dx - 1, H = dy - 1;
     // A round outer ring: light corners on the left and at the top right.
     const int qx = dx / 12, qy = dy / 12;
