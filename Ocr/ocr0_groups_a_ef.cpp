@@ -153,8 +153,6 @@ void test_E(const glyph_probe& g) {
     int mid_arm = dx;
     for (int r = dy / 3; r <= 2 * dy / 3; r++) mid_arm = std::min(mid_arm, g.Rg(W, r));
     if (mid_arm > dx / 2) return;
-    // No stroke closes the right side (not a B or an 8).
-    if (g.col_g(W - dx / 16, dy / 8, H - dy / 8) > 1 && g.ink_g(W - dx / 16, W, dy / 4, dy / 4)) return;
     int C = 100;
     if (g.holes()) soften(&C, 95);
     if (!g.asc() && g.lines()) soften(&C, 96);

@@ -77,10 +77,13 @@ void test_G(const glyph_probe& g) {
     // Open in the upper right, closed in the lower right.
     if (g.Rg(W, dy / 3) <= dx / 4 || g.Rg(W, 3 * dy / 4) > dx / 8) return;
     // The bar: a row in the middle part where the stroke from the right reaches far inwards.
+    // Its inner end stands free over the counter (a C's lower end runs on down to the left).
     int bar = -1;
     for (int r = dy / 3; r <= 2 * dy / 3 && bar < 0; r++) {
-        const int right = g.Rg(W, r);
-        if (right <= dx / 8 && g.dark_left(W - right, r) >= dx / 4 && g.row_g(r) == 2) bar = r;
+        const int right = g.Rg(W, r), run = g.dark_left(W - right, r);
+        if (!(right <= dx / 8 && run >= dx / 4 && g.row_g(r) == 2)) continue;
+        const int inner = W - right - run + 2;  // just inside the bar's inner end
+        if (g.Dg(inner, r + g.dark_down(inner, r)) >= dy / 8) bar = r;
     }
     if (bar < 0) return;
     const int col = W - dx / 4;
@@ -120,7 +123,9 @@ bool y_arms(const glyph_probe& g, int meet) {
 void test_Y(const glyph_probe& g, int meet) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
     if (g.lines() && (!g.asc() || g.desc())) return;
-    if (!(meet >= dy / 4 && meet <= 2 * dy / 3)) return;
+    // The arms meet about half-way down, over an upright stem (a V comes to its point low).
+    if (!(meet >= dy / 4 && meet <= 9 * dy / 16)) return;
+    if (abs(g.Lg(0, meet + dy / 6) - g.Lg(0, H - dy / 8)) > dx / 16 + 1) return;
     int centre = -1, widest = 0;
     for (int r = meet + dy / 6; r <= H - dy / 8; r++) {
         const int a = g.Lg(0, r), b = g.Rg(W, r);

@@ -27,8 +27,8 @@ bool test_T(const glyph_probe& g) {
     if (centre_top < 0 || abs(centre_top - centre_low) > dx / 8 + 1 || 3 * widest > dx) return false;
     // The bar's ends hang free over light columns down to the foot.
     if (g.Ug(dx / 8, H) < dy / 2 || g.Ug(W - dx / 8, H) < dy / 2) return false;
-    // The foot is narrower than the bar (not an I with serifs).
-    if (3 * (dx - g.Lg(0, H) - g.Rg(W, H)) > 2 * dx) return false;
+    // The foot is clearly narrower than the bar (not an I with serifs).
+    if (dx - g.Lg(0, H) - g.Rg(W, H) + dx / 8 > dx - g.Lg(0, bar) - g.Rg(W, bar)) return false;
     int C = 100;
     if (!g.asc() && g.lines()) soften(&C, 96);
     if (g.desc()) soften(&C, 97);

@@ -65,11 +65,11 @@ void test_w(const glyph_probe& g) {
     if (mid < 3 || mid > 4) return;
     if (g.row_g(0) < 2 || g.row_g(0) > 4) return;
     if (g.row_g(H) != 2 && g.row_g(H - 1) != 2) return;
-    // Valleys open from the top on both sides of the middle.
+    // Valleys open from the top on both sides of the middle (measured below any serifs).
     int left_valley = 0, right_valley = 0;
-    for (int c = dx / 8; c <= dx / 2 - dx / 16; c++) left_valley = std::max(left_valley, g.Dg(c, 0));
-    for (int c = dx / 2 + dx / 16; c <= W - dx / 8; c++) right_valley = std::max(right_valley, g.Dg(c, 0));
-    if (left_valley < dy / 2 || right_valley < dy / 2) return;
+    for (int c = dx / 8; c <= dx / 2 - dx / 16; c++) left_valley = std::max(left_valley, g.Dg(c, dy / 8));
+    for (int c = dx / 2 + dx / 16; c <= W - dx / 8; c++) right_valley = std::max(right_valley, g.Dg(c, dy / 8));
+    if (left_valley < 3 * dy / 8 || right_valley < 3 * dy / 8) return;
     // The middle: a peak rising from the foot gap.
     if (g.Ug(dx / 2, H) < dy / 4 && g.Ug(dx / 2 + 1, H) < dy / 4 && g.Ug(dx / 2 - 1, H) < dy / 4) return;
     if (g.Dg(dx / 2, 0) > 2 * dy / 3) return;
