@@ -7,6 +7,7 @@
 
 #include "kit/Image.h"
 #include "kit/ops/Geometry.h"
+#include "view/QtImage.h"
 
 namespace ravlo {
 
@@ -77,15 +78,7 @@ bool CFileDialogZ::loadPreview(const QString& path) {
         if (!kit::quickResample(image, uint32_t(float(w) / f), uint32_t(float(h) / f), kit::kQuickBicubic))
             return false;
     }
-    const int pw = int(image.width()), ph = int(image.height());
-    QImage out(pw, ph, QImage::Format_ARGB32);
-    for (int y = 0; y < ph; ++y) {
-        auto* line = reinterpret_cast<uint32_t*>(out.scanLine(y));
-        for (int x = 0; x < pw; ++x) {
-            kit::Rgb c = image.pixelColor(x, ph - 1 - y, true);
-            line[x] = (uint32_t(c.reserved) << 24) | (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue;
-        }
-    }
+    const QImage out = toQImage(image);
     m_preview = out;
     return true;
 }

@@ -100,16 +100,10 @@ CRavloDoc* CRavloApp::OpenDocumentFile(const QString& path) {
     auto* doc = new CRavloDoc(this);
     m_documents.append(doc);
     if (path.isEmpty()) doc->setTitle(QStringLiteral("Ravlo%1").arg(++m_nDocumentNumber));
-    CRavloView* view = m_pMainFrame->createView(doc);
+    m_pMainFrame->createView(doc);
     const bool ok = path.isEmpty() ? doc->OnNewDocument() : doc->OnOpenDocument(path);
     if (!ok) {
-        if (QWidget* frame = view->parentWidget()) {
-            frame->setAttribute(Qt::WA_DeleteOnClose, false);
-            delete frame;
-        }
-        detachDocument(doc);
-        delete doc;
-        m_pMainFrame->rebuildMenus();
+        closeDocument(doc);
         return nullptr;
     }
     if (!path.isEmpty()) doc->setPathName(path);

@@ -6,6 +6,7 @@
 
 #include "kit/Image.h"
 #include "kit/ops/Colour.h"
+#include "view/QtImage.h"
 
 namespace ravlo {
 
@@ -18,13 +19,7 @@ QImage colouredTexture(const QByteArray& jpeg, const QColor& colour) {
     const int hue = colour.hslHue() < 0 ? 0 : colour.hslHue() * 255 / 359;
     const int saturation = std::min(colour.hslSaturation(), 100);
     kit::colorize(image, uint8_t(hue), uint8_t(saturation), 1.0f);
-    const int w = int(image.width()), h = int(image.height());
-    QImage out(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* p = image.row(uint32_t(h - 1 - y));
-        auto* line = reinterpret_cast<uint32_t*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x, p += 3) line[x] = 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-    }
+    const QImage out = toQImage(image);
     return out;
 }
 

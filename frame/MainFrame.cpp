@@ -20,6 +20,7 @@
 #include "frame/ChildFrame.h"
 #include "frame/ClientBackground.h"
 #include "frame/CommandIcons.h"
+#include "frame/KeyIndicators.h"
 #include "frame/MenuStyle.h"
 #include "view/RavloView.h"
 
@@ -274,6 +275,10 @@ bool CMainFrame::commandChecked(int id) const {
 }
 
 void CMainFrame::updateCommandStates() {
+    const KeyIndicators keys = readKeyIndicators();
+    setPaneText(5, keys.caps ? QStringLiteral("CAP") : QString());
+    setPaneText(6, keys.num ? QStringLiteral("NUM") : QString());
+    setPaneText(7, keys.scroll ? QStringLiteral("SCRL") : QString());
     CRavloDoc* doc = activeDocument();
     CRavloApp* app = theApp();
     for (auto it = m_actions.begin(); it != m_actions.end(); ++it) {

@@ -14,6 +14,7 @@
 #include "document/RavloEvents.h"
 #include "document/core/CommandTable.h"
 #include "frame/MainFrame.h"
+#include "view/QtImage.h"
 #include "view/core/RegionRenderer.h"
 #include "view/core/ViewGeometry.h"
 
@@ -231,16 +232,8 @@ void CRavloView::printImage(QPrinter& printer) {
             copy.setPaletteColor(uint32_t(copy.transIndex()), kit::Rgb{255, 255, 255, 0});
         copy.setTransColor(kit::Rgb{255, 255, 255, 0});
     }
-    const int w = int(copy.width()), h = int(copy.height());
-    QImage argb(w, h, QImage::Format_ARGB32);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<uint32_t*>(argb.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            kit::Rgb c = copy.pixelColor(x, h - 1 - y, true);
-            uint32_t a = copy.hasAlpha() ? c.reserved : 255;
-            line[x] = (a << 24) | (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue;
-        }
-    }
+    const QImage argb = toQImage(copy);
+    const int w = argb.width(), h = argb.height();
     QImage picture(w, h, QImage::Format_RGB32);
     picture.fill(Qt::white);
     {
