@@ -106,6 +106,17 @@ private slots:
         QCOMPARE(ini.value("Screen/maximized").toInt(), 0);
     }
 
+    void closingMaximizedKeepsTheStoredRectangle() {
+        Program p(QStringLiteral("[Screen]\nleft=10\ntop=20\nright=610\nbottom=420\nmaximized=1\n"));
+        QVERIFY(p.start());
+        QVERIFY(p.frame().isMaximized());
+        p.closeMainWindow();
+        QSettings ini(p.iniPath(), QSettings::IniFormat);
+        QCOMPARE(ini.value("Screen/maximized").toInt(), 1);
+        QCOMPARE(ini.value("Screen/left").toInt(), 10);
+        QCOMPARE(ini.value("Screen/right").toInt(), 610);
+    }
+
     void closeAllClosesModifiedDocumentsWithoutAsking() {
         Program p;
         QVERIFY(p.start());
