@@ -14,6 +14,7 @@ namespace ravlo {
 bool CRavloDoc::StartCommand(int id) {
     waitForCommand();  // the threads of the previous command have ended; reap them
     m_nCommand = id;
+    m_runParams = theApp()->m_params;  // the worker reads its own copy
     PushUndo();
     kit::Image* image = GetImage();
     if (!image) return true;
@@ -36,9 +37,8 @@ void CRavloDoc::workerMain() {
         m_hWorker = false;
         return;
     }
-    const CommandParams params = theApp()->m_params;
     BeginTiming();
-    const bool ok = runWorkerOperation(m_nCommand, *image, params);
+    const bool ok = runWorkerOperation(m_nCommand, *image, m_runParams);
     EndTiming();
     image->progress() = 100;
     bool closing;

@@ -112,7 +112,8 @@ void CRavloDoc::Redo() {
 void CRavloDoc::RefreshStatusBar() {
     CMainFrame* frame = theApp() ? theApp()->mainFrame() : nullptr;
     kit::Image* image = GetImage();
-    if (!frame || !image) return;
+    // While a command runs the worker may be changing the image's size: keep the old texts.
+    if (!frame || !image || isBusy()) return;
     frame->setPaneText(4, QString::asprintf("(%dx%dx%d)", image->width(), image->height(), image->bpp()));
     frame->setPaneText(3, QString::fromStdString(statusBarTypeName(int(image->type()))));
     frame->setPaneText(2, QString::asprintf("Time (s): %.3f", double(m_fElapsed)));

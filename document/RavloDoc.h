@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/CommandParams.h"
 #include "document/core/UndoHistory.h"
 #include "kit/Exif.h"
 #include "kit/Image.h"
@@ -123,6 +124,7 @@ private:
     UndoHistory m_history;
     QList<CRavloView*> m_views;
 
+    CommandParams m_runParams;
     std::atomic<bool> m_hWorker{false};
     std::atomic<bool> m_hProgress{false};
     std::thread m_worker;
