@@ -196,7 +196,8 @@ int g_capital(const glyph_context* g) {
     return v;
 }
 
-// The k(r) of the c test: the dark run that starts at the left edge's first ink.
+// c and C: a round back with an opening on the right. The certainty; -1 when the shape
+// fails, -2 when it turns out to be a G (k(r) below is first_stroke(r)).
 int c_open_shape(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
     const int x0 = g->x0, x1 = g->x1, y0 = g->y0, y1 = g->y1, xm = x0 + dx / 2;

@@ -7,8 +7,8 @@ using namespace groups_b;
 
 namespace {
 
-// The stem as seen in the middle rows: its left column and width, 0 width when the rows
-// from dy/4 to 3dy/4 do not show one straight run.
+// The stem as seen in rows r0 .. r1: its left column and width; 0 width when those rows
+// do not show one straight run.
 struct stem {
     int left = 0, width = 0;
 };
@@ -140,8 +140,8 @@ int recog_L_l(glyph_context* ctx) {
 
 namespace {
 
-// The stem of i and I: straight in the middle rows; serifs at the top point left only (i)
-// or to both sides (I).
+// i: a short straight stem from the x-height (its dot already taken off as an accent);
+// a serif at the top points left only.
 int i_small(const glyph_context* g) {
     const int dy = g->dy;
     if (dy <= 3 || g->holes.count > 0 || !height_fits(g, false) || g->has_descender || !from_x_height(g)) return 0;
