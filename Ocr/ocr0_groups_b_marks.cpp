@@ -21,6 +21,7 @@ int double_f(const glyph_context* g) {
     if (dx <= 6 || dy <= 9 || g->holes.count > 0 || !has_lines(g) || !g->has_ascender) return 0;
     const int bar = b->m2 - g->y0;
     if (bar < dy / 5 || bar > dy / 2) return 0;
+    if (3 * (g->y0 - b->m1) > b->m2 - b->m1) return 0;  // reaching the ascender line, as t does not
     bool crossed = false;
     for (int r = bar - 1; r <= bar + dy / 10 + 1 && !crossed; r++)
         crossed = row_g(g, r) == 1 && lg(g, 0, r) <= dx / 8 && rg(g, W, r) <= dx / 6;
@@ -28,6 +29,14 @@ int double_f(const glyph_context* g) {
     for (int r = bar + dy / 6; r <= H - dy / 8; r++)
         if (row_g(g, r) != 2) return 0;
     if (row_g(g, 0) != 2 && row_g(g, 1) != 2) return 0;
+    // Each stem ends on top in a hook to its right (a t's stem ends straight).
+    const int foot = H - dy / 4;
+    int x = lg(g, 0, foot);
+    for (int k = 0; k < 2; k++) {
+        const int right = x + klg(g, x, foot);
+        if (!ink_g(g, right + 1, right + 1 + dx / 6, 0, dy / 6)) return 0;
+        x = right + lg(g, right, foot);
+    }
     return 98;
 }
 
