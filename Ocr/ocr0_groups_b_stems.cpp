@@ -98,6 +98,9 @@ int l_capital(const glyph_context* g) {
     for (int r = H; r >= H - dy / 6 && foot < 0; r--)
         if (lg(g, 0, r) <= dx / 4 && lg(g, 0, r) + first_stroke(g, r) >= W - dx / 8) foot = r;
     if (foot < 0) return 0;
+    // The foot reaches far to the right of the stem (a small serif l's foot does not).
+    const int reach = W - (s.left + s.width - 1);
+    if (reach < s.width + 2 || 2 * reach < dx) return 0;
     int v = 100;
     if (!has_lines(g)) soften(&v, 98);
     if (g->has_descender) soften(&v, 95);
