@@ -150,10 +150,8 @@ TEST_P(RenderedPunctuation, MarksInASentence) {
     EXPECT_NE(out.find("Yes, he said: we go; then we rest."), std::string::npos) << out;
 }
 
-// DejaVu Sans from about 56 pixels on is left out for now: there its semicolon loses to an
-// 'i' of the i/j group (the comma part below the base line is taken for the stem).
 INSTANTIATE_TEST_SUITE_P(Fonts, RenderedPunctuation,
-                         ::testing::Values(FontCase{"DejaVuSans.ttf", 40}, FontCase{"DejaVuSans.ttf", 48},
+                         ::testing::Values(FontCase{"DejaVuSans.ttf", 40}, FontCase{"DejaVuSans.ttf", 64},
                                            FontCase{"LiberationSerif-Regular.ttf", 40},
                                            FontCase{"LiberationSerif-Regular.ttf", 64}),
                          [](const ::testing::TestParamInfo<FontCase>& info) {
