@@ -2,6 +2,7 @@
 // recognizers (and the pattern database when it is in use).
 #include "Ocr/recognition.h"
 
+#include "Ocr/database.h"
 #include "Ocr/diag.h"
 #include "Ocr/job.h"
 #include "Ocr/ocr0.h"
@@ -37,7 +38,7 @@ int char_recognition(pixel_map* page, int mode) {
         if (b->c == PICTURE) continue;
         int code = b->c;
         if (!(mode & MODE_NO_BUILTIN) && needs_recognition(b, certainty)) code = whatletter(b, cs, 0);
-        // The pattern database (mode bit 2) is asked here for boxes still unknown or weak.
+        if ((mode & MODE_DATABASE) && needs_recognition(b, certainty)) code = ocr_db(job, b);
         if (verbose & 8) {
             diag("\n# code= %04lx %c", (unsigned long)code, code < 255 ? code : '_');
             dump_box(b);

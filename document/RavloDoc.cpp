@@ -30,7 +30,8 @@ struct WaitCursor {
 };
 
 bool evaluateRule(EnableRule rule, const kit::Image* image, bool busy, const CRavloDoc& doc) {
-    const bool standard = image && image->isValid() && !busy;
+    // Busy first: while a command runs the worker owns the image's contents.
+    const bool standard = !busy && image && image->isValid();
     switch (rule) {
     case EnableRule::Always: return true;
     case EnableRule::Standard: return standard;

@@ -146,8 +146,13 @@ QImage CRavloView::renderViewport() const {
 
 void CRavloView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
-    // While a command changes the image, show what was last drawn.
-    if (!m_pDocument->isBusy() || m_lastFrame.isNull()) m_lastFrame = renderViewport();
+    // While a command changes the image, show what was last drawn and never read the image.
+    if (!m_pDocument->isBusy()) {
+        m_lastFrame = renderViewport();
+    } else if (m_lastFrame.isNull()) {
+        painter.fillRect(viewport()->rect(), palette().color(QPalette::Window));
+        return;
+    }
     painter.drawImage(0, 0, m_lastFrame);
 }
 

@@ -404,3 +404,37 @@ TEST(DatabaseTest, ConsolePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows scaled up by a whole factor, so the glyph is no dust on a page.
+std::vector<std::string> scaled(const std::vector<std::string>& rows, int factor) {
+    std::vector<std::string> out;
+    for (const std::string& r : rows) {
+        std::string wide;
+        for (char c : r) wide += std::string(factor, c);
+        for (int i = 0; i < factor; i++) out.push_back(wide);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(DatabaseTest, RecognitionPassAsksTheDatabase) {
+    testutil::TempDir tmp;
+    const std::vector<std::string> glyph = scaled(kCross, 4);
+    ocrtest::write_bytes(tmp.file("cross.pbm"), pbm(glyph));
+    ocrtest::write_bytes(tmp.file("db.lst"), "cross.pbm Q\n");
+    // The page: the glyph with a margin around it.
+    std::vector<std::string> page(glyph.size() + 40, std::string(glyph[0].size() + 40, '.'));
+    for (size_t y = 0; y < glyph.size(); y++) page[y + 20].replace(20, glyph[y].size(), glyph[y]);
+    ocrtest::write_bytes(tmp.file("page.pbm"), pbm(page));
+    const std::string dir = "'" + tmp.path().string() + "/'";
+    std::string out, err;
+    // Without the built-in recognizers only the database can name the glyph.
+    ASSERT_EQ(ocrtest::run_ocr("-m 258 -p " + dir + " '" + tmp.file("page.pbm") + "'", &out, &err), 0) << err;
+    EXPECT_NE(out.find('Q'), std::string::npos) << out;
+    ASSERT_EQ(ocrtest::run_ocr("-m 256 -p " + dir + " '" + tmp.file("page.pbm") + "'", &out, &err), 0) << err;
+    EXPECT_EQ(out.find('Q'), std::string::npos) << out;
+    EXPECT_NE(out.find('_'), std::string::npos) << out;
+}
