@@ -121,22 +121,14 @@ TEST(Ocr0Accent, NoGapNoMark) {
     EXPECT_EQ(b->y0, 12);
 }
 
-struct FontCase {
-    const char* font;
-    int size;
-};
+using ocrtest::FontCase;
 
 class RenderedAccents : public ::testing::TestWithParam<FontCase> {};
 
 TEST_P(RenderedAccents, LowerCaseLettersWithMarks) {
-    testutil::TempDir dir;
-    const std::string font = ocrtest::font_path(GetParam().font);
-    ASSERT_FALSE(font.empty()) << GetParam().font << " is not installed";
     const std::string text = "Bär hört für née Noël";
-    const std::string page = ocrtest::render_text(dir.path().string(), "page", text, font, GetParam().size);
-    ASSERT_FALSE(page.empty());
-    std::string out, err;
-    ASSERT_EQ(ocrtest::run_ocr("'" + page + "'", &out, &err), 0);
+    std::string out, why;
+    ASSERT_TRUE(ocrtest::read_rendered(GetParam(), text, &out, &why)) << why;
     EXPECT_NE(out.find(text), std::string::npos) << out;
 }
 
@@ -145,9 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, RenderedAccents,
                                            FontCase{"LiberationSerif-Regular.ttf", 40},
                                            FontCase{"LiberationSerif-Regular.ttf", 64}),
                          [](const ::testing::TestParamInfo<FontCase>& info) {
-                             std::string name = info.param.font;
-                             name = name.substr(0, name.find_first_of("-."));
-                             return name + std::to_string(info.param.size);
+                             return ocrtest::font_case_name(info.param);
                          });
 
 }  // namespace

@@ -34,10 +34,7 @@ group_fn group_of(int c) {
     return it == kGroup.end() ? nullptr : it->second;
 }
 
-struct FontCase {
-    const char* font;
-    int size;
-};
+using ocrtest::FontCase;
 
 // A rendered line analysed into boxes (in reading order), with its reference lines.
 struct RenderedLine {

@@ -129,22 +129,14 @@ TEST(Ocr0Whatletter, StrayFramesAreReadSafelyAndKeepTheirFrame) {
 }
 
 // Rendered text through the whole engine: the punctuation marks come out where they stand.
-struct FontCase {
-    const char* font;
-    int size;
-};
+using ocrtest::FontCase;
 
 class RenderedPunctuation : public ::testing::TestWithParam<FontCase> {};
 
 TEST_P(RenderedPunctuation, MarksInASentence) {
-    testutil::TempDir dir;
-    const std::string font = ocrtest::font_path(GetParam().font);
-    ASSERT_FALSE(font.empty()) << GetParam().font << " is not installed";
     const std::string text = "Yes, he said: we go; then we rest. x = y - z";
-    const std::string page = ocrtest::render_text(dir.path().string(), "page", text, font, GetParam().size);
-    ASSERT_FALSE(page.empty());
-    std::string out, err;
-    ASSERT_EQ(ocrtest::run_ocr("'" + page + "'", &out, &err), 0);
+    std::string out, why;
+    ASSERT_TRUE(ocrtest::read_rendered(GetParam(), text, &out, &why)) << why;
     for (const char* mark : {",", ":", ";", ".", "=", "-"})
         EXPECT_NE(out.find(mark), std::string::npos) << "'" << mark << "' missing in: " << out;
     EXPECT_NE(out.find("Yes, he said: we go; then we rest."), std::string::npos) << out;
@@ -155,9 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, RenderedPunctuation,
                                            FontCase{"LiberationSerif-Regular.ttf", 40},
                                            FontCase{"LiberationSerif-Regular.ttf", 64}),
                          [](const ::testing::TestParamInfo<FontCase>& info) {
-                             std::string name = info.param.font;
-                             name = name.substr(0, name.find_first_of("-."));
-                             return name + std::to_string(info.param.size);
+                             return ocrtest::font_case_name(info.param);
                          });
 
 }  // namespace

@@ -136,4 +136,20 @@ int run_ocr(const std::string& args, std::string* out, std::string* err, const s
     return status;
 }
 
+std::string font_case_name(const FontCase& c) {
+    std::string name = c.font;
+    return name.substr(0, name.find_first_of("-.")) + std::to_string(c.size);
+}
+
+bool read_rendered(const FontCase& c, const std::string& text, std::string* out, std::string* why) {
+    testutil::TempDir dir;
+    const std::string font = font_path(c.font);
+    if (font.empty()) return *why = std::string(c.font) + " is not installed", false;
+    const std::string page = render_text(dir.path().string(), "page", text, font, c.size);
+    if (page.empty()) return *why = "rendering failed", false;
+    std::string err;
+    if (run_ocr("'" + page + "'", out, &err) != 0) return *why = "ravlo-ocr failed: " + err, false;
+    return true;
+}
+
 }  // namespace ocrtest

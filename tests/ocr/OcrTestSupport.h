@@ -61,4 +61,14 @@ void write_bytes(const std::string& path, const std::string& bytes);
 // Runs ravlo-ocr with arguments; returns its exit status and fills stdout / stderr.
 int run_ocr(const std::string& args, std::string* out, std::string* err, const std::string& dir = "");
 
+// A font file and a pixel size, for tests that read rendered text in several fonts.
+struct FontCase {
+    const char* font;
+    int size;
+};
+// The test name of a case: the font's family and the size ("DejaVuSans40").
+std::string font_case_name(const FontCase& c);
+// Renders the text in the font and reads it with ravlo-ocr; false (with *why) on any failure.
+bool read_rendered(const FontCase& c, const std::string& text, std::string* out, std::string* why);
+
 }  // namespace ocrtest
