@@ -69,6 +69,10 @@ void test_G(const glyph_probe& g) {
     if (!(dx > 4 && dy > 6 && g.holes() == 0)) return;
     if (g.lines() && (!g.asc() || g.desc())) return;
     if (g.Lg(0, dy / 2) > dx / 8 || g.Lg(0, 0) <= dx / 8 || g.Lg(0, H) <= dx / 8) return;
+    // A round back: its edge moves inwards above and below the middle (a sharp s is
+    // just as round on the right, but stands on a straight stem).
+    const int back = g.Lg(0, dy / 2);
+    if (g.Lg(0, dy / 6) <= back || g.Lg(0, H - dy / 6) <= back) return;
     if (g.Dg(dx / 2, 0) > dy / 8 || g.Ug(dx / 2, H) > dy / 8) return;
     // Round at the top right (not the flat bar of a 5) and closed all along the left.
     if (g.Rg(W, 0) <= dx / 8 || g.Rg(W, 1) <= dx / 16) return;

@@ -26,9 +26,23 @@ bool s_bow(const glyph_probe& g) {
            L + g.dark_right(L, 7 * dy / 16) + I + g.dark_right(I, dy / 16);
 }
 
+// A straight bar along the top that runs out at the right edge, covers more than half
+// the width and has nothing hanging from its right end: the top of a 5. The upper end of
+// an s or S curls down on the right.
+bool flat_top_bar(const glyph_probe& g) {
+    for (int r = 0; r <= 2 && r < g.dy / 4; r++) {
+        const int right = g.Rg(g.W, r);
+        if (right > g.dx / 16 || 2 * g.dark_left(g.W - right, r) <= g.dx) continue;
+        const int below = r + g.dark_down(g.dx / 2, r);  // first row under the bar
+        return below < g.dy / 3 && 2 * g.Rg(g.W, below) > g.dx;
+    }
+    return false;
+}
+
 void test_s(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
     if (!(dx > 2 && dy > 3 && g.holes() <= 1)) return;
+    if (flat_top_bar(g)) return;
     if (!(g.col_g(dx / 2) == 3 || g.line_g(5 * dx / 8, 0, 3 * dx / 8, H) == 3 || dy == 4)) return;
     if (!(g.row_g(dy / 2) == 1 || g.row_g(dy / 2 - 1) == 1)) return;
     const int a = g.Lg(0, dy / 4);

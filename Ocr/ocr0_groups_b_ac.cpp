@@ -1,4 +1,5 @@
 // Recognizer groups 18 (A, a, Ą) and 19 (G, C, c).
+#include <algorithm>
 #include <cstdlib>
 
 #include "Ocr/ocr0_groups_b_util.h"
@@ -190,6 +191,11 @@ int g_capital(const glyph_context* g) {
     while (top < H && rg(g, W, top) > dx / 6) top++;
     if (top > 3 * dy / 4) return 0;
     int v = 100;
+    // The stem starts with a bar or a flat serif reaching inwards; the lower arm of a C
+    // can come just as close to the right edge, but ends in a tip as narrow as the stroke.
+    int top_width = 0;
+    for (int r = top; r <= top + 2 && r <= H; r++) top_width = std::max(top_width, krg(g, W - rg(g, W, r), r));
+    if (4 * top_width < dx) soften(&v, 95);
     if (lg(g, 0, 2) >= lg(g, 0, 0)) soften(&v, 96);
     if (!has_lines(g)) soften(&v, 98);
     if (g->has_descender) soften(&v, 96);

@@ -1,5 +1,6 @@
 // Recognizer group 33: > / \ < ) ( ] [ { }, tested in that order. Each left-right pair
 // shares one test; mirrored marks the glyph read with its columns reversed.
+#include <algorithm>
 #include <initializer_list>
 
 #include "Ocr/ocr0_groups_b_util.h"
@@ -33,6 +34,16 @@ bool one_run_per_row(const glyph_context* g, int r0, int r1) {
     for (int r = r0; r <= r1; r++)
         if (row_g(g, r) != 1) return false;
     return true;
+}
+
+// Rows of the middle half whose outer edge lies within dx/8 (rounded) of the outermost
+// column: a parenthesis bulges over a long stretch, a brace only at its sharp point.
+int outer_rows(const glyph_context* g, bool mirrored) {
+    const int dx = g->dx, dy = g->dy;
+    int point = dx, n = 0;
+    for (int r = dy / 4; r <= 3 * dy / 4; r++) point = std::min(point, from_left(g, mirrored, r));
+    for (int r = dy / 4; r <= 3 * dy / 4; r++) n += from_left(g, mirrored, r) <= point + (dx + 4) / 8;
+    return n;
 }
 
 // <: two arms meeting at a point on the left, open on the right at mid-height.
@@ -76,6 +87,7 @@ int paren(const glyph_context* g, bool mirrored) {
     if (from_right(g, mirrored, 0) > dx / 4 || from_right(g, mirrored, H) > dx / 4) return 0;
     if (from_left(g, mirrored, dy / 2) > dx / 8 || from_right(g, mirrored, dy / 2) < dx / 3) return 0;
     if (from_left(g, mirrored, dy / 3) > dx / 4 || from_left(g, mirrored, 2 * dy / 3) > dx / 4) return 0;
+    if (5 * outer_rows(g, mirrored) < dy) return 0;
     // Smooth: the left edge falls to the middle and rises after it.
     for (int r = 1; r <= dy / 2; r++)
         if (from_left(g, mirrored, r) > from_left(g, mirrored, r - 1) + 1) return 0;
@@ -105,7 +117,7 @@ int brace(const glyph_context* g, bool mirrored) {
     int point = dx;
     for (int r = dy / 3; r <= 2 * dy / 3; r++)
         if (from_left(g, mirrored, r) < point) point = from_left(g, mirrored, r);
-    if (point > dx / 8) return 0;
+    if (point > dx / 8 || 4 * outer_rows(g, mirrored) >= dy) return 0;
     if (from_left(g, mirrored, dy / 4) < dx / 3 || from_left(g, mirrored, 3 * dy / 4) < dx / 3) return 0;
     if (from_right(g, mirrored, 0) > dx / 4 || from_right(g, mirrored, H) > dx / 4) return 0;
     if (from_right(g, mirrored, dy / 2) < dx / 3) return 0;

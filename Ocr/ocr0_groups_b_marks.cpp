@@ -69,11 +69,26 @@ int slashed_o(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
     if (dx <= 4 || dy <= 4 || g->holes.count != 2) return 0;
     if (lg(g, 0, dy / 2) > dx / 6 || rg(g, W, dy / 2) > dx / 6) return 0;
-    hole_centre a = centre_of(g->holes.entries[0]), b = centre_of(g->holes.entries[1]);
-    if (a.y > b.y) std::swap(a, b);
-    if (a.x >= b.x) return 0;  // the slash leaves one hole upper left, one lower right
+    const hole_list::hole* a = &g->holes.entries[0];
+    const hole_list::hole* b = &g->holes.entries[1];
+    if (centre_of(*a).y > centre_of(*b).y) std::swap(a, b);
+    if (centre_of(*a).x >= centre_of(*b).x) return 0;  // the slash leaves one hole upper left, one lower right
+    // The slash parts the ring diagonally: both halves reach past the middle row and the
+    // middle column, and the slash passes near the centre (the counters of B, 8 or a glued
+    // pair of letters lie one above the other or side by side).
+    if (a->y_max < dy / 2 || b->y_min > dy / 2 || a->x_max < dx / 2 || b->x_min > dx / 2) return 0;
+    if (!ink_g(g, dx / 2 - dx / 8, dx / 2 + dx / 8, dy / 2, dy / 2)) return 0;
     if (!ink_g(g, W - dx / 8, W, 0, dy / 8) || !ink_g(g, 0, dx / 8, H - dy / 8, H)) return 0;
     return 100;
+}
+
+// The case of a slashed o by the top of its ring: the slash may stick out above the
+// x-height of a small one.
+bool ring_is_capital(const glyph_context* g) {
+    const char_box* b = g->box;
+    if (!has_lines(g)) return g->has_ascender;
+    const int top = g->y0 + dg(g, g->dx / 2, 0);
+    return 2 * top < b->m1 + b->m2;
 }
 
 // ¢: a c crossed by a bar that sticks out above and below it.
@@ -183,7 +198,7 @@ int recog_ligatures(glyph_context* ctx) {
     offer(ctx, 0xFB00, double_f(ctx));
     offer(ctx, 0x00E6, ae_small(ctx) && !ctx->has_ascender ? 100 : 0);
     offer(ctx, 0x00C6, ae_capital(ctx));
-    if (int v = slashed_o(ctx)) offer(ctx, ctx->has_ascender ? 0x00D8 : 0x00F8, v);
+    if (int v = slashed_o(ctx)) offer(ctx, ring_is_capital(ctx) ? 0x00D8 : 0x00F8, v);
     offer(ctx, 0x00A2, cent(ctx));
     offer(ctx, 0x20AC, euro(ctx));
     if (int v = c_cedilla(ctx)) offer(ctx, ctx->has_ascender ? 0x00C7 : 0x00E7, v);

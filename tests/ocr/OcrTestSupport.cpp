@@ -94,7 +94,8 @@ void JobFixture::analyse(int mode) {
 }
 
 std::string font_path(const std::string& file) {
-    for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/truetype/liberation/"}) {
+    for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/truetype/liberation/",
+                            "/usr/share/fonts/truetype/freefont/"}) {
         std::string path = std::string(dir) + file;
         if (std::ifstream(path).good()) return path;
     }
