@@ -57,7 +57,8 @@ void test_R(const glyph_probe& g) {
     if (!(dx > 3 && dy > 5 && g.holes() == 1)) return;
     const auto& h = g.ctx->holes.entries[0];
     if (!(h.y_min <= dy / 3 && h.y_max <= 2 * dy / 3 && h.y_max >= dy / 4)) return;
-    if (g.Lg(0, 1) > dx / 4 || g.Dg(dx / 2, 0) > dy / 8) return;  // flat top-left: stem and bowl top
+    // Flat top-left, the stem reaching the top row (a broken ring of an @ is round there).
+    if (g.Lg(0, 1) > dx / 8 || g.Dg(dx / 2, 0) > dy / 8) return;
     for (int r = dy / 4; r <= 3 * dy / 4; r++)
         if (g.Lg(0, r) > dx / 4) return;  // the stem holds the left side
     // Below the bowl: stem and leg apart, the leg reaching the right side near the foot.

@@ -70,9 +70,23 @@ bool t_stem_top(const glyph_probe& g, const t_bar& bar) {
     return true;
 }
 
+// A plus sign: the widest row spans the glyph at mid-height and the stem ends above and
+// below it stand centred. A t has its bar at the x-height and its foot curls to the right.
+bool plus_shape(const glyph_probe& g) {
+    const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
+    int bar = 0;
+    for (int r = 1; r <= H; r++)
+        if (g.k(r) > g.k(bar)) bar = r;
+    if (abs(2 * bar - H) > dy / 6 || g.Lg(0, bar) > dx / 8 || g.Rg(W, bar) > dx / 8) return false;
+    for (int r : {0, H})
+        if (g.row_g(r) != 1 || abs(g.Lg(0, r) - g.Rg(W, r)) > dx / 8 + 1) return false;
+    return true;
+}
+
 void test_t(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
     if (!(dx > 1 && dy >= (g.m3 - g.m2) - 1 && g.holes() <= 1)) return;
+    if (plus_shape(g)) return;
     int C = (g.m3 - g.m2) + 1 < dy ? 100 : 96;
     for (int r : {0, H})
         if (g.row_g(r) != 1) {

@@ -53,6 +53,10 @@ int recog_m_n(glyph_context* ctx) {
     glyph_context* g = ctx;
     const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
     if (dx <= 2 || dy <= 3 || g->holes.count > 1) return g->box->c;
+    // Entry gate: the left stem stands unbroken through the middle half (a broken a
+    // whose bowl lies low and open on the left has arches as well).
+    for (int r = dy / 4; r <= 3 * dy / 4; r++)
+        if (3 * lg(g, 0, r) > dx) return g->box->c;
     if (!(row_g(g, dy / 4) == 2 || row_g(g, dy / 4) == 3 || row_g(g, dy / 2) == 2)) return g->box->c;
     if (g->has_ascender && dg(g, dx / 2, 0) > dy / 8) return g->box->c;
     const int u = 5 * dy / 8;

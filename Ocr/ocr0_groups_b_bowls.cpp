@@ -56,6 +56,9 @@ int q_capital(const glyph_context* g) {
     if (h.y_min > dy / 4 || h.y_max < dy / 2) return 0;
     if (lg(g, 0, hm) > dx / 8 + 1 || rg(g, W, hm) > dx / 8 + 1) return 0;
     if (lg(g, 0, 0) <= lg(g, 0, hm) || rg(g, W, 0) <= rg(g, W, hm)) return 0;
+    // Round below as well: the left edge moves in again by the hole's bottom (the
+    // crossbar of a 4 reaches out furthest there).
+    if (lg(g, 0, h.y_max) <= lg(g, 0, hm)) return 0;
     if (dg(g, dx / 2, 0) > dy / 8) return 0;
     // The tail: the bottom row's ink lies right of the middle, away from the left edge.
     const int left = lg(g, 0, H), right = rg(g, W, H);

@@ -46,6 +46,10 @@ int outer_rows(const glyph_context* g, bool mirrored) {
     return n;
 }
 
+// Narrower than 8 pixels, the bulge of a parenthesis and the point of a brace differ by a
+// column or two: neither is a clear shape there.
+int narrow_curve_certainty(const glyph_context* g) { return g->dx < 8 ? 99 : 100; }
+
 // <: two arms meeting at a point on the left, open on the right at mid-height.
 // Read mirrored: >.
 int angle(const glyph_context* g, bool mirrored) {
@@ -93,7 +97,7 @@ int paren(const glyph_context* g, bool mirrored) {
         if (from_left(g, mirrored, r) > from_left(g, mirrored, r - 1) + 1) return 0;
     for (int r = dy / 2 + 1; r <= H; r++)
         if (from_left(g, mirrored, r) + 1 < from_left(g, mirrored, r - 1)) return 0;
-    return 100;
+    return narrow_curve_certainty(g);
 }
 
 // [: a straight stem on the left with short bars to the right at both ends. Mirrored: ].
@@ -121,7 +125,7 @@ int brace(const glyph_context* g, bool mirrored) {
     if (from_left(g, mirrored, dy / 4) < dx / 3 || from_left(g, mirrored, 3 * dy / 4) < dx / 3) return 0;
     if (from_right(g, mirrored, 0) > dx / 4 || from_right(g, mirrored, H) > dx / 4) return 0;
     if (from_right(g, mirrored, dy / 2) < dx / 3) return 0;
-    return 100;
+    return narrow_curve_certainty(g);
 }
 
 }  // namespace

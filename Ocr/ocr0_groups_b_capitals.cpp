@@ -85,6 +85,10 @@ int recog_M(glyph_context* ctx) {
         }
     }
     if (!pair) return ctx->box->c;
+    // The V is deepest in the middle; the diagonal of an N goes on falling to the right.
+    // (Measured up from above the foot serifs.)
+    const int foot = H - dy / 8;
+    if (ug(g, dx / 2 + dx / 6, foot) + 1 < ug(g, dx / 2, foot)) return ctx->box->c;
     int v = 100;
     if (mirror_mismatch(g) > 40) soften(&v, 96);
     return offer(ctx, 'M', capital_certainty(g, v));
@@ -190,5 +194,7 @@ int recog_K(glyph_context* ctx) {
         if (rg(g, W, r) < arm) arm = rg(g, W, r);
     if (arm > dx / 5) return ctx->box->c;
     if (row_g(g, 0) != 2 && row_g(g, 1) != 2) return ctx->box->c;  // stem and arm apart at the top
+    // The stem runs straight up to the top row (a sharp s arches over to the right there).
+    if (lg(g, 0, 1) > lg(g, 0, dy / 2) + dx / 8) return ctx->box->c;
     return offer(ctx, 'K', capital_certainty(g, stem_with_arms(g, 0)));
 }

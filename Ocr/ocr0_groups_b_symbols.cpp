@@ -151,6 +151,9 @@ int at_sign(const glyph_context* g) {
     const int qx = dx / 12, qy = dy / 12;
     if (ink_g(g, 0, qx, 0, qy) || ink_g(g, 0, qx, H - qy, H) || ink_g(g, W - qx, W, 0, qy)) return 0;
     if (row_g(g, dy / 8) > 2 || row_g(g, H - dy / 8) > 3) return 0;
+    // The ring closes over the middle column and on the right at mid-height (an & is open
+    // at its top right).
+    if (dg(g, dx / 2, 0) > dy / 8 || rg(g, W, dy / 2) > dx / 8) return 0;
     // Inside it the a: four runs down the middle, three across.
     const int down = col_g(g, dx / 2) >= 4 ? col_g(g, dx / 2) : col_g(g, dx / 2 + 1) >= 4 ? col_g(g, dx / 2 + 1) : col_g(g, dx / 2 - 1);
     if (down < 4 || down > 5) return 0;

@@ -1,8 +1,9 @@
 // The recognizers are never sure of a wrong glyph: lines of mixed letters, digits and
-// symbols in six fonts at two sizes go through the engine's page stages, and every box's
-// candidates with certainty 100 must name the glyph drawn there.
+// symbols in six fonts at three sizes (and two bold fonts) go through the engine's page
+// stages, and every box's candidates with certainty 100 must name the glyph drawn there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,6 +113,7 @@ TEST_P(SureAnswers, CapitalsAmongLowerCase) {
 TEST_P(SureAnswers, DigitsAmongLetters) {
     expect_no_wrong_sure_answer("0 a 1 b 2 c 3 d 4 e 5 n 6 o 7 p 8 q 9 s");
     expect_no_wrong_sure_answer("42 a S5 e D0 n ZB o 2Z x");
+    expect_no_wrong_sure_answer("a+b 1+1 c 42");
 }
 
 TEST_P(SureAnswers, BracketsAndSymbols) { expect_no_wrong_sure_answer("( a ) [ b ] { c } / < e > $ & n @ # + x"); }
@@ -119,16 +121,28 @@ TEST_P(SureAnswers, BracketsAndSymbols) { expect_no_wrong_sure_answer("( a ) [ b
 TEST_P(SureAnswers, MarksAndLettersOfTheLastGroup) { expect_no_wrong_sure_answer("ß a Ω Ø e ø ¢ n æ € ç B x"); }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, SureAnswers,
-                         ::testing::Values(FontCase{"DejaVuSans.ttf", 40}, FontCase{"DejaVuSans.ttf", 64},
+                         ::testing::Values(FontCase{"DejaVuSans.ttf", 30}, FontCase{"DejaVuSans.ttf", 40},
+                                           FontCase{"DejaVuSans.ttf", 64}, FontCase{"DejaVuSerif.ttf", 30},
                                            FontCase{"DejaVuSerif.ttf", 40}, FontCase{"DejaVuSerif.ttf", 64},
+                                           FontCase{"LiberationSans-Regular.ttf", 30},
                                            FontCase{"LiberationSans-Regular.ttf", 40},
                                            FontCase{"LiberationSans-Regular.ttf", 64},
+                                           FontCase{"LiberationSerif-Regular.ttf", 30},
                                            FontCase{"LiberationSerif-Regular.ttf", 40},
                                            FontCase{"LiberationSerif-Regular.ttf", 64},
-                                           FontCase{"FreeSans.ttf", 40}, FontCase{"FreeSans.ttf", 64},
-                                           FontCase{"FreeSerif.ttf", 40}, FontCase{"FreeSerif.ttf", 64}),
+                                           FontCase{"FreeSans.ttf", 30}, FontCase{"FreeSans.ttf", 40},
+                                           FontCase{"FreeSans.ttf", 64}, FontCase{"FreeSerif.ttf", 30},
+                                           FontCase{"FreeSerif.ttf", 40}, FontCase{"FreeSerif.ttf", 64},
+                                           FontCase{"DejaVuSans-Bold.ttf", 40},
+                                           FontCase{"LiberationSerif-Bold.ttf", 30}),
                          [](const ::testing::TestParamInfo<FontCase>& info) {
-                             return ocrtest::font_case_name(info.param);
+                             // "LiberationSerif-Bold.ttf" at 30: "LiberationSerifBold30"
+                             std::string name = info.param.font;
+                             name = name.substr(0, name.find('.'));
+                             if (name.size() > 8 && name.compare(name.size() - 8, 8, "-Regular") == 0)
+                                 name.resize(name.size() - 8);
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name + std::to_string(info.param.size);
                          });
 
 }  // namespace
