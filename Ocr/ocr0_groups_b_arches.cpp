@@ -1,4 +1,6 @@
 // Recognizer groups 25 and 28: the arched glyphs n (m when tiny) and h.
+#include <algorithm>
+
 #include "Ocr/ocr0_groups_b_util.h"
 
 using namespace groups_b;
@@ -124,9 +126,24 @@ bool arch_underside(const glyph_context* g) {
     return y - g->y0 >= g->dy / 4 && g->y1 - y >= g->dy / 4;
 }
 
+// Left edge of the second dark run of row r (the run after the stem), dx when none.
+int second_run_left(const glyph_context* g, int r) {
+    const int x = lg(g, 0, r), stem_end = x + klg(g, x, r);
+    return stem_end >= g->dx ? g->dx : stem_end + lg(g, stem_end, r);
+}
+
+// The right part below the arch runs away to the right going down: the leg of a k (with a
+// blurred or filled crotch an h's right stem stands upright there).
+bool leg_runs_right(const glyph_context* g) {
+    const int H = g->dy - 1;
+    const int upper = second_run_left(g, H - g->dy / 4), lower = second_run_left(g, H - g->dy / 8);
+    return upper < g->dx && lower < g->dx && lower - upper >= std::max(2, g->dx / 8);
+}
+
 bool h_shape(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
     const int x0 = g->x0, x1 = g->x1, y0 = g->y0, y1 = g->y1;
+    if (leg_runs_right(g)) return false;  // entry gate
     if (g->corner[CORNER_TR].dist < 512) return false;
     if (g->corner[CORNER_TL].dist > 1024 || g->corner[CORNER_BL].dist > 1024 || g->corner[CORNER_BR].dist > 1024)
         return false;

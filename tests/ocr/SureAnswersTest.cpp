@@ -56,13 +56,14 @@ struct ReadLine {
     ocrtest::JobFixture fixture;
     std::vector<char_box*> boxes;
     std::string why;
-    ReadLine(const std::string& text, const FontCase& fc) {
+    // extra: further convert options (a blur, say).
+    ReadLine(const std::string& text, const FontCase& fc, const std::string& extra) {
         const std::string font = ocrtest::font_path(fc.font);
         if (font.empty()) {
             why = std::string(fc.font) + " is not installed";
             return;
         }
-        const std::string page = ocrtest::render_text(dir.path().string(), "page", text, font, fc.size);
+        const std::string page = ocrtest::render_text(dir.path().string(), "page", text, font, fc.size, extra);
         if (page.empty() || !fixture.load(page)) {
             why = "could not render the line";
             return;
@@ -77,27 +78,29 @@ struct ReadLine {
     }
 };
 
-class SureAnswers : public ::testing::TestWithParam<FontCase> {
-protected:
-    // Each glyph of the line is one box; no box may hold a wrong candidate of certainty 100.
-    void expect_no_wrong_sure_answer(const std::string& text) {
-        ReadLine line(text, GetParam());
-        ASSERT_TRUE(line.why.empty()) << line.why;
-        const std::vector<int> want = glyphs_of(text);
-        std::ostringstream got;
-        for (const char_box* b : line.boxes) got << utf8(b->c);
-        ASSERT_EQ(line.boxes.size(), want.size()) << "\"" << text << "\" cut into " << got.str();
-        for (size_t i = 0; i < want.size(); i++) {
-            const char_box* b = line.boxes[i];
-            for (int k = 0; k < b->num_ac; k++) {
-                if (b->alt_weights[k] < 100 || b->alt_strings[k]) continue;
-                const int read = b->alt_codes[k];
-                EXPECT_TRUE(read == want[i] || look_alike(want[i], read))
-                    << "'" << utf8(want[i]) << "' sure to be '" << utf8(read) << "' in \"" << text << "\", candidates "
-                    << candidates_of(b);
-            }
+// Each glyph of the line is one box; no box may hold a wrong candidate of certainty 100.
+void expect_no_wrong_sure_answer_in(const std::string& text, const FontCase& fc, const std::string& extra = "") {
+    ReadLine line(text, fc, extra);
+    ASSERT_TRUE(line.why.empty()) << line.why;
+    const std::vector<int> want = glyphs_of(text);
+    std::ostringstream got;
+    for (const char_box* b : line.boxes) got << utf8(b->c);
+    ASSERT_EQ(line.boxes.size(), want.size()) << "\"" << text << "\" cut into " << got.str();
+    for (size_t i = 0; i < want.size(); i++) {
+        const char_box* b = line.boxes[i];
+        for (int k = 0; k < b->num_ac; k++) {
+            if (b->alt_weights[k] < 100 || b->alt_strings[k]) continue;
+            const int read = b->alt_codes[k];
+            EXPECT_TRUE(read == want[i] || look_alike(want[i], read))
+                << "'" << utf8(want[i]) << "' sure to be '" << utf8(read) << "' in \"" << text << "\", candidates "
+                << candidates_of(b);
         }
     }
+}
+
+class SureAnswers : public ::testing::TestWithParam<FontCase> {
+protected:
+    void expect_no_wrong_sure_answer(const std::string& text) { expect_no_wrong_sure_answer_in(text, GetParam()); }
 };
 
 // Every line holds lower-case letters, so that the engine finds its x-height.
@@ -119,6 +122,17 @@ TEST_P(SureAnswers, DigitsAmongLetters) {
 TEST_P(SureAnswers, BracketsAndSymbols) { expect_no_wrong_sure_answer("( a ) [ b ] { c } / < e > $ & n @ # + x"); }
 
 TEST_P(SureAnswers, MarksAndLettersOfTheLastGroup) { expect_no_wrong_sure_answer("ß a Ω Ø e ø ¢ n æ € ç B x"); }
+
+// Blurred serif text, as a scan at 300 dpi: the crotch of a k fills in, but its leg still
+// runs off to the right where an h stands upright.
+TEST(SureAnswersBlurred, SerifLetters) {
+    const FontCase cases[] = {{"LiberationSerif-Regular.ttf", 50}, {"LiberationSerif-Regular.ttf", 58},
+                              {"DejaVuSerif.ttf", 50}};
+    for (const FontCase& c : cases) {
+        SCOPED_TRACE(ocrtest::font_case_name(c) + " blurred");
+        expect_no_wrong_sure_answer_in("banks pink week kitchen", c, "-blur 0x1.1");
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Fonts, SureAnswers,
                          ::testing::Values(FontCase{"DejaVuSans.ttf", 30}, FontCase{"DejaVuSans.ttf", 40},
