@@ -74,7 +74,7 @@ struct ReadLine {
             return;
         }
         for (char_box* b : ocr0test::all_boxes(fixture.job()))
-            if (b->number >= 0) boxes.push_back(b);
+            if (b->num_frames > 0) boxes.push_back(b);  // inserted spaces have no outline
     }
 };
 
@@ -132,6 +132,23 @@ TEST(SureAnswersBlurred, SerifLetters) {
         SCOPED_TRACE(ocrtest::font_case_name(c) + " blurred");
         expect_no_wrong_sure_answer_in("banks pink week kitchen", c, "-blur 0x1.1");
     }
+}
+
+// Bold serif capitals whose serifs touch: the glued R and D leave two counters side by side,
+// which is no slashed O. A glued box holds two glyphs, so here every sure candidate of any
+// box must merely be a glyph of the line.
+TEST(SureAnswersGlued, BoldSerifCapitals) {
+    const std::string text = "BRD a 8 Bx";
+    ReadLine line(text, FontCase{"LiberationSerif-Bold.ttf", 64}, "");
+    ASSERT_TRUE(line.why.empty()) << line.why;
+    ASSERT_FALSE(line.boxes.empty());
+    const std::vector<int> glyphs = glyphs_of(text);
+    for (const char_box* b : line.boxes)
+        for (int k = 0; k < b->num_ac; k++) {
+            if (b->alt_weights[k] < 100 || b->alt_strings[k]) continue;
+            EXPECT_NE(std::find(glyphs.begin(), glyphs.end(), b->alt_codes[k]), glyphs.end())
+                << "a box of \"" << text << "\" sure to be '" << utf8(b->alt_codes[k]) << "'";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, SureAnswers,
