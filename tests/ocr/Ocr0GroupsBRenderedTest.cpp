@@ -82,6 +82,16 @@ TEST_P(RenderedGroupsB, WordsMixingTheGroups) {
     expect_read("Quick Jack packs 47 kind hogs (on 6 ponds) [a 90 gain] for $58", {"I:l"});
 }
 
+// A serif 5 whose stem leans out to the left below the bar, at the sizes of a 300 dpi scan.
+TEST(RenderedDigits, FiveWithASlantedStem) {
+    for (int size : {40, 58, 64}) {
+        std::string out, why;
+        ASSERT_TRUE(ocrtest::read_rendered({"FreeSerif.ttf", size}, "a 500 and 7:45", &out, &why)) << why;
+        EXPECT_NE(out.find("500"), std::string::npos) << size << ": " << out;
+        EXPECT_NE(out.find("7:45"), std::string::npos) << size << ": " << out;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fonts, RenderedGroupsB,
                          ::testing::Values(Case{"DejaVuSans.ttf", 40}, Case{"DejaVuSans.ttf", 64},
                                            Case{"LiberationSerif-Regular.ttf", 40},
