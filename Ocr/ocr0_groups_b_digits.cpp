@@ -87,6 +87,7 @@ int two(const glyph_context* g) {
         if (lg(g, 0, r) <= dx / 6 && lg(g, 0, r) + first_stroke(g, r) >= W - dx / 6) base = r;
     if (base < 0) return 0;
     if (dg(g, dx / 2, 0) > dy / 8 || lg(g, 0, 0) < dx / 8) return 0;
+    if (rg(g, W, 0) <= dx / 8 && rg(g, W, 1) <= dx / 8) return 0;  // a square top-right corner: Z
     if (!right_reaches(g, dy / 8, dy / 3, dx / 6)) return 0;
     if (lg(g, 0, dy / 2) < dx / 3 || rg(g, W, 2 * dy / 3) < dx / 3 || lg(g, 0, 2 * dy / 5) < dx / 4) return 0;
     if (row_g(g, 3 * dy / 5) != 1) return 0;

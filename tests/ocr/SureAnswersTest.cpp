@@ -134,6 +134,14 @@ TEST(SureAnswersBlurred, SerifLetters) {
     }
 }
 
+// A monospaced Z has a square top corner where a 2 is round.
+TEST(SureAnswersMono, SquareZIsNoTwo) {
+    for (int size : {24, 36}) {
+        SCOPED_TRACE(size);
+        expect_no_wrong_sure_answer_in("42 a ZB o 2Z x", FontCase{"LiberationMono-Regular.ttf", size});
+    }
+}
+
 // Bold serif capitals whose serifs touch: the glued R and D leave two counters side by side,
 // which is no slashed O. A glued box holds two glyphs, so here every sure candidate of any
 // box must merely be a glyph of the line.
