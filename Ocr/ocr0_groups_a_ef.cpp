@@ -138,6 +138,8 @@ void test_E(const glyph_probe& g) {
         if (r > dy / 4 && r < 3 * dy / 4) stem_end = std::min(stem_end, l + g.k(r));
     }
     if (hi > dx / 4 || hi - lo > dx / 8 + 1 || stem_end > dx / 2) return;
+    // The stem meets the top arm at the top-left corner (the hook of an f bends over it).
+    if (std::min(g.Lg(0, 0), g.Lg(0, 1)) > hi + dx / 8) return;
     const int probe_col = stem_end + (W - stem_end) / 3;
     if (g.col_g(probe_col) != 3) return;
     // Top and bottom arms reach the right side, the gaps between them open to the right.

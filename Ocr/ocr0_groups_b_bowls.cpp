@@ -27,6 +27,8 @@ int bowl_on_stem(const glyph_context* g, bool side_left) {
         if (edge > dx / 4 || open < dx / 2) return 0;
     }
     if (rows < 1) return 0;
+    // The stem stands on the foot on its side (the lower arc of an e swings back under it).
+    if ((side_left ? lg(g, 0, H) : rg(g, W, H)) > dx / 4) return 0;
     return 100;
 }
 

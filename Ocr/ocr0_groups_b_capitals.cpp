@@ -195,6 +195,6 @@ int recog_K(glyph_context* ctx) {
     if (arm > dx / 5) return ctx->box->c;
     if (row_g(g, 0) != 2 && row_g(g, 1) != 2) return ctx->box->c;  // stem and arm apart at the top
     // The stem runs straight up to the top row (a sharp s arches over to the right there).
-    if (lg(g, 0, 1) > lg(g, 0, dy / 2) + dx / 8) return ctx->box->c;
+    if (lg(g, 0, 1) > lg(g, 0, dy / 2) + 1) return ctx->box->c;
     return offer(ctx, 'K', capital_certainty(g, stem_with_arms(g, 0)));
 }

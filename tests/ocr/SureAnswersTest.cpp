@@ -117,6 +117,7 @@ TEST_P(SureAnswers, DigitsAmongLetters) {
     expect_no_wrong_sure_answer("0 a 1 b 2 c 3 d 4 e 5 n 6 o 7 p 8 q 9 s");
     expect_no_wrong_sure_answer("42 a S5 e D0 n ZB o 2Z x");
     expect_no_wrong_sure_answer("a+b 1+1 c 42");
+    expect_no_wrong_sure_answer("42 a S5 e D0 n ZB o 2Z x 1+1 c");
 }
 
 TEST_P(SureAnswers, BracketsAndSymbols) { expect_no_wrong_sure_answer("( a ) [ b ] { c } / < e > $ & n @ # + x"); }
@@ -172,6 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Fonts, SureAnswers,
                                            FontCase{"FreeSans.ttf", 30}, FontCase{"FreeSans.ttf", 40},
                                            FontCase{"FreeSans.ttf", 64}, FontCase{"FreeSerif.ttf", 30},
                                            FontCase{"FreeSerif.ttf", 40}, FontCase{"FreeSerif.ttf", 64},
+                                           FontCase{"LiberationSerif-Regular.ttf", 36},
+                                           FontCase{"LiberationSerif-Regular.ttf", 56},
                                            FontCase{"DejaVuSans-Bold.ttf", 40},
                                            FontCase{"LiberationSerif-Bold.ttf", 30}),
                          [](const ::testing::TestParamInfo<FontCase>& info) {
