@@ -58,6 +58,9 @@ void test_g(const glyph_probe& g) {
         // The lower loop is at least as wide as the bowl, and the left side is round.
         if (low->x_max - low->x_min + 1 < up->x_max - up->x_min + 1) return;
         if (g.Lg(0, (up->y_min + up->y_max) / 2) > dx / 3) return;
+        // The lower loop spans most of the glyph; the lower counter of an & is squeezed by
+        // the stroke that runs down to its tail.
+        if (2 * (low->x_max - low->x_min + 1) < dx) soften(&C, 95);
     }
     if (!g.lines()) soften(&C, 97);
     g.offer('g', C);

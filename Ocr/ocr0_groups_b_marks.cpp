@@ -179,13 +179,13 @@ int percent(const glyph_context* g) {
     if (a.y > b.y) std::swap(a, b);
     if (a.x >= dx / 2 || b.x <= dx / 2 || a.y >= dy / 2 || b.y <= dy / 2) return 0;
     if (lg(g, 0, dy / 2) < dx / 5 && rg(g, dx - 1, dy / 2) < dx / 5) return 0;  // a slashed ring
-    // Ink centred in the top and in the bottom row, away from the sides: the stroke
-    // through a $ (the rings of a % sit off to the sides).
-    const int W = dx - 1;
-    bool centred = true;
-    for (int r : {0, dy - 1})
-        centred = centred && 5 * lg(g, 0, r) >= dx && abs(lg(g, 0, r) - rg(g, W, r)) <= dx / 8 + 1;
-    if (centred) return 0;
+    // Ink centred at the top and the foot, away from the sides, is the stroke through a $;
+    // the rings of a % sit off to the sides.
+    auto centred = [&](int r) {
+        const int l = lg(g, 0, r), rr = rg(g, dx - 1, r);
+        return 5 * l >= dx && abs(l - rr) <= dx / 8 + 1;
+    };
+    if (centred(0) && centred(dy - 1)) return 0;
     return 100;
 }
 

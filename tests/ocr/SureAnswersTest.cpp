@@ -175,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, SureAnswers,
                                            FontCase{"FreeSerif.ttf", 40}, FontCase{"FreeSerif.ttf", 64},
                                            FontCase{"LiberationSerif-Regular.ttf", 36},
                                            FontCase{"LiberationSerif-Regular.ttf", 56},
+                                           FontCase{"DejaVuSerif.ttf", 36}, FontCase{"FreeSansBold.ttf", 56},
                                            FontCase{"DejaVuSans-Bold.ttf", 40},
                                            FontCase{"LiberationSerif-Bold.ttf", 30}),
                          [](const ::testing::TestParamInfo<FontCase>& info) {
