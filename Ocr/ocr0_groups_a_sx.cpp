@@ -42,7 +42,7 @@ bool flat_top_bar(const glyph_probe& g) {
 void test_s(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
     if (!(dx > 2 && dy > 3 && g.holes() <= 1)) return;
-    if (flat_top_bar(g)) return;
+    if ((g.asc() || !g.lines()) && flat_top_bar(g)) return;  // a digit is never x-height small
     if (!(g.col_g(dx / 2) == 3 || g.line_g(5 * dx / 8, 0, 3 * dx / 8, H) == 3 || dy == 4)) return;
     if (!(g.row_g(dy / 2) == 1 || g.row_g(dy / 2 - 1) == 1)) return;
     const int a = g.Lg(0, dy / 4);

@@ -34,14 +34,14 @@ int five(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
     if (dx <= 3 || dy <= 6 || g->holes.count > 0 || !three_stacked(g)) return 0;
     if (!right_reaches(g, 0, dy / 10 + 1, dx / 5)) return 0;       // flat top bar to the right
-    // The bar starts at the stem; the arc of an S curves out further left below its top.
-    // A slanted stem may lean out as far when nothing hangs from the bar's right end.
+    // Nothing hangs from the bar's right end (the upper end of an S curls down there), and
+    // the bar starts at the stem, which may lean out a little.
     int bar = 0;
     while (bar <= dy / 6 && 3 * first_stroke(g, bar) < dx) bar++;
     if (bar > dy / 6) return 0;
     const int under_bar = bar + kdg(g, dx / 2, bar);
-    const bool free_end = under_bar < dy / 3 && 2 * rg(g, W, under_bar) > dx;
-    if (lg(g, 0, dy / 4) + (free_end ? dx / 4 : dx / 8 + 1) < lg(g, 0, bar)) return 0;
+    if (under_bar >= dy / 3 || 2 * rg(g, W, under_bar) <= dx) return 0;
+    if (lg(g, 0, dy / 4) + dx / 4 < lg(g, 0, bar)) return 0;
     if (lg(g, 0, dy / 4) > dx / 3 || rg(g, W, dy / 4) < dx / 2) return 0;  // left stem only
     if (rg(g, W, 2 * dy / 3) > dx / 5 || lg(g, 0, 2 * dy / 3) < dx / 2) return 0;  // bowl open left
     if (!left_reaches(g, 3 * dy / 4, H, dx / 4)) return 0;

@@ -135,6 +135,17 @@ TEST(SureAnswersBlurred, SerifLetters) {
     }
 }
 
+// Small serif and monospaced capital S: its upper end curls down on the right, where the
+// bar of a 5 ends free.
+TEST(SureAnswersSmall, CapitalSIsNoFive) {
+    const FontCase cases[] = {{"LiberationSerif-Regular.ttf", 24}, {"LiberationSerif-Bold.ttf", 20},
+                              {"LiberationMono-Regular.ttf", 20}, {"FreeSerif.ttf", 24}};
+    for (const FontCase& c : cases) {
+        SCOPED_TRACE(ocrtest::font_case_name(c));
+        expect_no_wrong_sure_answer_in("5 a 55 b 25 c S d Ss e 5S", c);
+    }
+}
+
 // A monospaced Z has a square top corner where a 2 is round.
 TEST(SureAnswersMono, SquareZIsNoTwo) {
     for (int size : {24, 36}) {
