@@ -179,6 +179,7 @@ int eight(const glyph_context* g) {
     if (a->y_min > b->y_min) std::swap(a, b);
     // Not a $: the top is an arc, not the stub of a bar.
     if (4 * first_stroke(g, 0) < dx && 4 * first_stroke(g, dy - 1) < dx) return 0;
+    if (stroke_top_to_bottom(g)) return 0;
     if (a->y_max >= b->y_min || a->x_max < dx / 3 || b->x_max < dx / 3 || a->x_min > 2 * dx / 3 || b->x_min > 2 * dx / 3)
         return 0;
     // A round foot in the middle, no tail as in &.

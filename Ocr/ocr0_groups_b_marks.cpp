@@ -185,7 +185,7 @@ int percent(const glyph_context* g) {
         const int l = lg(g, 0, r), rr = rg(g, dx - 1, r);
         return 5 * l >= dx && abs(l - rr) <= dx / 8 + 1;
     };
-    if (centred(0) && centred(dy - 1)) return 0;
+    if ((centred(0) && centred(dy - 1)) || stroke_top_to_bottom(g)) return 0;
     return 100;
 }
 

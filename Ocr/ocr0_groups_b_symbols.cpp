@@ -87,10 +87,7 @@ int ampersand(const glyph_context* g) {
     // (the bowl of a 6 gives two).
     for (int r = dy / 2; r <= 3 * dy / 4; r++) crossed = crossed || row_g(g, r) >= 3;
     if (!tail || !arm || !crossed) return 0;
-    // One unbroken stroke from the top row to the bottom row is the stroke through a $.
-    const int top = lg(g, 0, 0) + first_stroke(g, 0) / 2;
-    for (int c = top - 1; c <= top + 1; c++)
-        if (c >= 0 && c < dx && dark_g(g, c, 0) && dark_g(g, c, H) && col_g(g, c) == 1) return 0;
+    if (stroke_top_to_bottom(g)) return 0;  // a $
     int v = 100;
     if (!has_lines(g)) soften(&v, 98);
     return v;

@@ -69,6 +69,15 @@ inline bool ink_p(const glyph_context* g, int x0, int x1, int y0, int y1) {
 }
 inline bool dark_g(const glyph_context* g, int x, int y) { return pixel_at(g->glyph, x, y) < g->cs; }
 
+// One unbroken vertical stroke from the top row to the bottom row, under the top's ink:
+// the stroke through a $.
+inline bool stroke_top_to_bottom(const glyph_context* g) {
+    const int top = lg(g, 0, 0) + first_stroke(g, 0) / 2;
+    for (int c = top - 1; c <= top + 1; c++)
+        if (c >= 0 && c < g->dx && dark_g(g, c, 0) && dark_g(g, c, g->dy - 1) && col_g(g, c) == 1) return true;
+    return false;
+}
+
 inline bool has_lines(const glyph_context* g) { return g->box->m4 > 0; }
 // Upper case by the line relation: ascender height, or a top above the x-height's top.
 inline bool tall(const glyph_context* g) { return g->has_ascender != 0; }

@@ -146,6 +146,17 @@ TEST(SureAnswersSmall, CapitalSIsNoFive) {
     }
 }
 
+// A small $ has its rings closed by the stroke through it: that stroke runs unbroken from
+// the top row to the bottom row, which no 8, % or & has.
+TEST(SureAnswersSmall, DollarIsNoEightOrPercent) {
+    const FontCase cases[] = {{"DejaVuSans.ttf", 20}, {"DejaVuSerif.ttf", 24}, {"LiberationSans-Regular.ttf", 24},
+                              {"FreeSans.ttf", 20}, {"LiberationMono-Regular.ttf", 24}};
+    for (const FontCase& c : cases) {
+        SCOPED_TRACE(ocrtest::font_case_name(c));
+        expect_no_wrong_sure_answer_in("a $5 b 8 c & e 88 x", c);
+    }
+}
+
 // A monospaced Z has a square top corner where a 2 is round.
 TEST(SureAnswersMono, SquareZIsNoTwo) {
     for (int size : {24, 36}) {
