@@ -95,6 +95,11 @@ int a_round(const glyph_context* g) {
     const int x0 = g->x0, x1 = g->x1, y0 = g->y0, y1 = g->y1, xm = x0 + dx / 2, ym = y0 + dy / 2;
     const pixel_map* page = page_of(g->box);
     if (dx <= 2 || dx == 3 || dy <= 3 || g->holes.count > 2) return 0;
+    // Entry gate: an outline as round on the right as on the left in every row is an o;
+    // the stem of an a is straight.
+    bool mirrored_sides = true;
+    for (int r = 0; r < dy && mirrored_sides; r++) mirrored_sides = abs(lg(g, 0, r) - rg(g, W, r)) <= 1;
+    if (mirrored_sides) return 0;
     if (!ink_p(g, x0, xm, ym, ym) || !ink_p(g, x1 - dx / 2, x1, ym, ym)) return 0;
     if (!ink_p(g, xm, xm, y1 - dy / 2, y1) || !ink_p(g, xm, xm, y0, ym)) return 0;
     if (!ink_p(g, x0 + dx / 3, x0 + dx / 3, y0, ym)) return 0;

@@ -146,6 +146,16 @@ TEST(SureAnswersSmall, CapitalSIsNoFive) {
     }
 }
 
+// A small o is as round on the right as on the left, where an a has its straight stem.
+TEST(SureAnswersSmall, SmallOIsNoA) {
+    const FontCase cases[] = {{"LiberationSans-Regular.ttf", 20}, {"FreeSans.ttf", 24},
+                              {"LiberationMono-Regular.ttf", 20}};
+    for (const FontCase& c : cases) {
+        SCOPED_TRACE(ocrtest::font_case_name(c));
+        expect_no_wrong_sure_answer_in("b o d a n o p o q e o x", c);
+    }
+}
+
 // A small $ has its rings closed by the stroke through it: that stroke runs unbroken from
 // the top row to the bottom row, which no 8, % or & has.
 TEST(SureAnswersSmall, DollarIsNoEightOrPercent) {
