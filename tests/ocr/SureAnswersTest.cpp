@@ -31,21 +31,25 @@ std::vector<int> glyphs_of(const std::string& text) {
     return out;
 }
 
-std::string utf8(int code) { return code_to_text(code, FMT_UTF8); }
+std::string utf8(int code) {
+    return code_to_text(code, FMT_UTF8);
+}
 
 // Glyphs a shape alone cannot tell apart in some fonts: a sure answer naming the other one
 // is no error of a recognizer.
 bool look_alike(int drawn, int read) {
     static const std::vector<std::string> kSets = {"Il|1", "O0"};
     for (const std::string& set : kSets)
-        if (set.find((char)drawn) != std::string::npos && set.find((char)read) != std::string::npos) return true;
+        if (set.find((char)drawn) != std::string::npos && set.find((char)read) != std::string::npos)
+            return true;
     return false;
 }
 
 std::string candidates_of(const char_box* b) {
     std::ostringstream s;
     for (int k = 0; k < b->num_ac; k++)
-        s << (b->alt_strings[k] ? std::string(b->alt_strings[k]) : utf8(b->alt_codes[k])) << "(" << b->alt_weights[k] << ") ";
+        s << (b->alt_strings[k] ? std::string(b->alt_strings[k]) : utf8(b->alt_codes[k])) << "("
+          << b->alt_weights[k] << ") ";
     return s.str();
 }
 
@@ -63,7 +67,8 @@ struct ReadLine {
             why = std::string(fc.font) + " is not installed";
             return;
         }
-        const std::string page = ocrtest::render_text(dir.path().string(), "page", text, font, fc.size, extra);
+        const std::string page =
+            ocrtest::render_text(dir.path().string(), "page", text, font, fc.size, extra);
         if (page.empty() || !fixture.load(page)) {
             why = "could not render the line";
             return;
@@ -79,7 +84,8 @@ struct ReadLine {
 };
 
 // Each glyph of the line is one box; no box may hold a wrong candidate of certainty 100.
-void expect_no_wrong_sure_answer_in(const std::string& text, const FontCase& fc, const std::string& extra = "") {
+void expect_no_wrong_sure_answer_in(const std::string& text, const FontCase& fc,
+                                    const std::string& extra = "") {
     ReadLine line(text, fc, extra);
     ASSERT_TRUE(line.why.empty()) << line.why;
     const std::vector<int> want = glyphs_of(text);
@@ -92,15 +98,17 @@ void expect_no_wrong_sure_answer_in(const std::string& text, const FontCase& fc,
             if (b->alt_weights[k] < 100 || b->alt_strings[k]) continue;
             const int read = b->alt_codes[k];
             EXPECT_TRUE(read == want[i] || look_alike(want[i], read))
-                << "'" << utf8(want[i]) << "' sure to be '" << utf8(read) << "' in \"" << text << "\", candidates "
-                << candidates_of(b);
+                << "'" << utf8(want[i]) << "' sure to be '" << utf8(read) << "' in \"" << text
+                << "\", candidates " << candidates_of(b);
         }
     }
 }
 
 class SureAnswers : public ::testing::TestWithParam<FontCase> {
-protected:
-    void expect_no_wrong_sure_answer(const std::string& text) { expect_no_wrong_sure_answer_in(text, GetParam()); }
+  protected:
+    void expect_no_wrong_sure_answer(const std::string& text) {
+        expect_no_wrong_sure_answer_in(text, GetParam());
+    }
 };
 
 // Every line holds lower-case letters, so that the engine finds its x-height.
@@ -120,15 +128,19 @@ TEST_P(SureAnswers, DigitsAmongLetters) {
     expect_no_wrong_sure_answer("42 a S5 e D0 n ZB o 2Z x 1+1 c");
 }
 
-TEST_P(SureAnswers, BracketsAndSymbols) { expect_no_wrong_sure_answer("( a ) [ b ] { c } / < e > $ & n @ # + x"); }
+TEST_P(SureAnswers, BracketsAndSymbols) {
+    expect_no_wrong_sure_answer("( a ) [ b ] { c } / < e > $ & n @ # + x");
+}
 
-TEST_P(SureAnswers, MarksAndLettersOfTheLastGroup) { expect_no_wrong_sure_answer("ß a Ω Ø e ø ¢ n æ € ç B x"); }
+TEST_P(SureAnswers, MarksAndLettersOfTheLastGroup) {
+    expect_no_wrong_sure_answer("ß a Ω Ø e ø ¢ n æ € ç B x");
+}
 
 // Blurred serif text, as a scan at 300 dpi: the crotch of a k fills in, but its leg still
 // runs off to the right where an h stands upright.
 TEST(SureAnswersBlurred, SerifLetters) {
-    const FontCase cases[] = {{"LiberationSerif-Regular.ttf", 50}, {"LiberationSerif-Regular.ttf", 58},
-                              {"DejaVuSerif.ttf", 50}};
+    const FontCase cases[] = {
+        {"LiberationSerif-Regular.ttf", 50}, {"LiberationSerif-Regular.ttf", 58}, {"DejaVuSerif.ttf", 50}};
     for (const FontCase& c : cases) {
         SCOPED_TRACE(ocrtest::font_case_name(c) + " blurred");
         expect_no_wrong_sure_answer_in("banks pink week kitchen", c, "-blur 0x1.1");
@@ -138,8 +150,10 @@ TEST(SureAnswersBlurred, SerifLetters) {
 // Small serif and monospaced capital S: its upper end curls down on the right, where the
 // bar of a 5 ends free.
 TEST(SureAnswersSmall, CapitalSIsNoFive) {
-    const FontCase cases[] = {{"LiberationSerif-Regular.ttf", 24}, {"LiberationSerif-Bold.ttf", 20},
-                              {"LiberationMono-Regular.ttf", 20}, {"FreeSerif.ttf", 24}};
+    const FontCase cases[] = {{"LiberationSerif-Regular.ttf", 24},
+                              {"LiberationSerif-Bold.ttf", 20},
+                              {"LiberationMono-Regular.ttf", 20},
+                              {"FreeSerif.ttf", 24}};
     for (const FontCase& c : cases) {
         SCOPED_TRACE(ocrtest::font_case_name(c));
         expect_no_wrong_sure_answer_in("5 a 55 b 25 c S d Ss e 5S", c);
@@ -148,8 +162,8 @@ TEST(SureAnswersSmall, CapitalSIsNoFive) {
 
 // A small o is as round on the right as on the left, where an a has its straight stem.
 TEST(SureAnswersSmall, SmallOIsNoA) {
-    const FontCase cases[] = {{"LiberationSans-Regular.ttf", 20}, {"FreeSans.ttf", 24},
-                              {"LiberationMono-Regular.ttf", 20}};
+    const FontCase cases[] = {
+        {"LiberationSans-Regular.ttf", 20}, {"FreeSans.ttf", 24}, {"LiberationMono-Regular.ttf", 20}};
     for (const FontCase& c : cases) {
         SCOPED_TRACE(ocrtest::font_case_name(c));
         expect_no_wrong_sure_answer_in("b o d a n o p o q e o x", c);
@@ -159,8 +173,11 @@ TEST(SureAnswersSmall, SmallOIsNoA) {
 // A small $ has its rings closed by the stroke through it: that stroke runs unbroken from
 // the top row to the bottom row, which no 8, % or & has.
 TEST(SureAnswersSmall, DollarIsNoEightOrPercent) {
-    const FontCase cases[] = {{"DejaVuSans.ttf", 20}, {"DejaVuSerif.ttf", 24}, {"LiberationSans-Regular.ttf", 24},
-                              {"FreeSans.ttf", 20}, {"LiberationMono-Regular.ttf", 24}};
+    const FontCase cases[] = {{"DejaVuSans.ttf", 20},
+                              {"DejaVuSerif.ttf", 24},
+                              {"LiberationSans-Regular.ttf", 24},
+                              {"FreeSans.ttf", 20},
+                              {"LiberationMono-Regular.ttf", 24}};
     for (const FontCase& c : cases) {
         SCOPED_TRACE(ocrtest::font_case_name(c));
         expect_no_wrong_sure_answer_in("a $5 b 8 c & e 88 x", c);
@@ -192,32 +209,27 @@ TEST(SureAnswersGlued, BoldSerifCapitals) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, SureAnswers,
-                         ::testing::Values(FontCase{"DejaVuSans.ttf", 30}, FontCase{"DejaVuSans.ttf", 40},
-                                           FontCase{"DejaVuSans.ttf", 64}, FontCase{"DejaVuSerif.ttf", 30},
-                                           FontCase{"DejaVuSerif.ttf", 40}, FontCase{"DejaVuSerif.ttf", 64},
-                                           FontCase{"LiberationSans-Regular.ttf", 30},
-                                           FontCase{"LiberationSans-Regular.ttf", 40},
-                                           FontCase{"LiberationSans-Regular.ttf", 64},
-                                           FontCase{"LiberationSerif-Regular.ttf", 30},
-                                           FontCase{"LiberationSerif-Regular.ttf", 40},
-                                           FontCase{"LiberationSerif-Regular.ttf", 64},
-                                           FontCase{"FreeSans.ttf", 30}, FontCase{"FreeSans.ttf", 40},
-                                           FontCase{"FreeSans.ttf", 64}, FontCase{"FreeSerif.ttf", 30},
-                                           FontCase{"FreeSerif.ttf", 40}, FontCase{"FreeSerif.ttf", 64},
-                                           FontCase{"LiberationSerif-Regular.ttf", 36},
-                                           FontCase{"LiberationSerif-Regular.ttf", 56},
-                                           FontCase{"DejaVuSerif.ttf", 36}, FontCase{"FreeSansBold.ttf", 56},
-                                           FontCase{"DejaVuSans-Bold.ttf", 40},
-                                           FontCase{"LiberationSerif-Bold.ttf", 30}),
-                         [](const ::testing::TestParamInfo<FontCase>& info) {
-                             // "LiberationSerif-Bold.ttf" at 30: "LiberationSerifBold30"
-                             std::string name = info.param.font;
-                             name = name.substr(0, name.find('.'));
-                             if (name.size() > 8 && name.compare(name.size() - 8, 8, "-Regular") == 0)
-                                 name.resize(name.size() - 8);
-                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-                             return name + std::to_string(info.param.size);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, SureAnswers,
+    ::testing::Values(
+        FontCase{"DejaVuSans.ttf", 30}, FontCase{"DejaVuSans.ttf", 40}, FontCase{"DejaVuSans.ttf", 64},
+        FontCase{"DejaVuSerif.ttf", 30}, FontCase{"DejaVuSerif.ttf", 40}, FontCase{"DejaVuSerif.ttf", 64},
+        FontCase{"LiberationSans-Regular.ttf", 30}, FontCase{"LiberationSans-Regular.ttf", 40},
+        FontCase{"LiberationSans-Regular.ttf", 64}, FontCase{"LiberationSerif-Regular.ttf", 30},
+        FontCase{"LiberationSerif-Regular.ttf", 40}, FontCase{"LiberationSerif-Regular.ttf", 64},
+        FontCase{"FreeSans.ttf", 30}, FontCase{"FreeSans.ttf", 40}, FontCase{"FreeSans.ttf", 64},
+        FontCase{"FreeSerif.ttf", 30}, FontCase{"FreeSerif.ttf", 40}, FontCase{"FreeSerif.ttf", 64},
+        FontCase{"LiberationSerif-Regular.ttf", 36}, FontCase{"LiberationSerif-Regular.ttf", 56},
+        FontCase{"DejaVuSerif.ttf", 36}, FontCase{"FreeSansBold.ttf", 56},
+        FontCase{"DejaVuSans-Bold.ttf", 40}, FontCase{"LiberationSerif-Bold.ttf", 30}),
+    [](const ::testing::TestParamInfo<FontCase>& info) {
+        // "LiberationSerif-Bold.ttf" at 30: "LiberationSerifBold30"
+        std::string name = info.param.font;
+        name = name.substr(0, name.find('.'));
+        if (name.size() > 8 && name.compare(name.size() - 8, 8, "-Regular") == 0)
+            name.resize(name.size() - 8);
+        name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+        return name + std::to_string(info.param.size);
+    });
 
 }  // namespace
