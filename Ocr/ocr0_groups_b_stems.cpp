@@ -1,5 +1,6 @@
 // Recognizer groups 20 (L, l) and 24 (i, j, I, J): glyphs built on one vertical stem.
 #include <cstdlib>
+#include <initializer_list>
 
 #include "Ocr/ocr0_groups_b_util.h"
 
@@ -204,6 +205,12 @@ int j_capital(const glyph_context* g) {
     for (int r = H; r >= H - dy / 4 && hook < 0; r--)
         if (lg(g, 0, r) <= dx / 5) hook = r;
     if (hook < 0) return 0;
+    // A hook, no base bar as under a 2: two rows across the whole width with the right
+    // side open above them (the stem of a J comes down there).
+    bool bar = dy > 4 && 4 * rg(g, W, H - 2) > dx;
+    for (int r : {H, H - 1})
+        bar = bar && lg(g, 0, r) <= dx / 8 && rg(g, W, r) <= dx / 8 && 4 * first_stroke(g, r) >= 3 * dx;
+    if (bar) return 0;
     // The hook turns up: above its lowest point the left side opens again.
     bool open = false;
     for (int r = dy / 2; r < hook && !open; r++)

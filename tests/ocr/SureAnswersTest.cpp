@@ -184,6 +184,15 @@ TEST(SureAnswersSmall, DollarIsNoEightOrPercent) {
     }
 }
 
+// A small 2 stands on a base bar; a J ends in a hook under its stem.
+TEST(SureAnswersSmall, TwoIsNoJ) {
+    const FontCase cases[] = {{"DejaVuSans.ttf", 20}, {"DejaVuSansMono.ttf", 20}};
+    for (const FontCase& c : cases) {
+        SCOPED_TRACE(ocrtest::font_case_name(c));
+        expect_no_wrong_sure_answer_in("Jack 42 Joy 2 a J2 x", c);
+    }
+}
+
 // A monospaced Z has a square top corner where a 2 is round.
 TEST(SureAnswersMono, SquareZIsNoTwo) {
     for (int size : {24, 36}) {
