@@ -132,10 +132,7 @@ TEST_P(RenderedAccents, LowerCaseLettersWithMarks) {
     EXPECT_NE(out.find(text), std::string::npos) << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, RenderedAccents,
-                         ::testing::Values(FontCase{"DejaVuSans.ttf", 40}, FontCase{"DejaVuSans.ttf", 64},
-                                           FontCase{"LiberationSerif-Regular.ttf", 40},
-                                           FontCase{"LiberationSerif-Regular.ttf", 64}),
+INSTANTIATE_TEST_SUITE_P(Fonts, RenderedAccents, ::testing::ValuesIn(ocrtest::kSansAndSerif),
                          [](const ::testing::TestParamInfo<FontCase>& info) {
                              return ocrtest::font_case_name(info.param);
                          });

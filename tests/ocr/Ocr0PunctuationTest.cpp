@@ -142,10 +142,7 @@ TEST_P(RenderedPunctuation, MarksInASentence) {
     EXPECT_NE(out.find("Yes, he said: we go; then we rest."), std::string::npos) << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, RenderedPunctuation,
-                         ::testing::Values(FontCase{"DejaVuSans.ttf", 40}, FontCase{"DejaVuSans.ttf", 64},
-                                           FontCase{"LiberationSerif-Regular.ttf", 40},
-                                           FontCase{"LiberationSerif-Regular.ttf", 64}),
+INSTANTIATE_TEST_SUITE_P(Fonts, RenderedPunctuation, ::testing::ValuesIn(ocrtest::kSansAndSerif),
                          [](const ::testing::TestParamInfo<FontCase>& info) {
                              return ocrtest::font_case_name(info.param);
                          });

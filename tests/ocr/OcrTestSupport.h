@@ -66,6 +66,11 @@ struct FontCase {
     const char* font;
     int size;
 };
+// A sans and a serif font at two sizes: the usual cases of the rendered-text tests.
+inline const FontCase kSansAndSerif[] = {{"DejaVuSans.ttf", 40},
+                                         {"DejaVuSans.ttf", 64},
+                                         {"LiberationSerif-Regular.ttf", 40},
+                                         {"LiberationSerif-Regular.ttf", 64}};
 // The test name of a case: the font's family and the size ("DejaVuSans40").
 std::string font_case_name(const FontCase& c);
 // Renders the text in the font and reads it with ravlo-ocr; false (with *why) on any failure.
