@@ -67,16 +67,23 @@ void writeToSink(png_structp png, png_bytep data, size_t length) {
 
 void flushSink(png_structp) {}
 
-class ReadHandle {
+// libpng's read or write structure with its info structure, freed together.
+template <bool kWrite>
+class PngHandle {
 public:
-    explicit ReadHandle(ErrorText& error)
-        : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, onError, onWarning)),
+    explicit PngHandle(ErrorText& error)
+        : png_(kWrite ? png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onError, onWarning)
+                      : png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, onError, onWarning)),
           info_(png_ ? png_create_info_struct(png_) : nullptr) {}
-    ~ReadHandle() {
-        if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
+    ~PngHandle() {
+        if (!png_) return;
+        if constexpr (kWrite)
+            png_destroy_write_struct(&png_, info_ ? &info_ : nullptr);
+        else
+            png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
     }
-    ReadHandle(const ReadHandle&) = delete;
-    ReadHandle& operator=(const ReadHandle&) = delete;
+    PngHandle(const PngHandle&) = delete;
+    PngHandle& operator=(const PngHandle&) = delete;
     bool valid() const { return png_ && info_; }
     png_structp png() const { return png_; }
     png_infop info() const { return info_; }
@@ -85,25 +92,8 @@ private:
     png_structp png_;
     png_infop info_;
 };
-
-class WriteHandle {
-public:
-    explicit WriteHandle(ErrorText& error)
-        : png_(png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onError, onWarning)),
-          info_(png_ ? png_create_info_struct(png_) : nullptr) {}
-    ~WriteHandle() {
-        if (png_) png_destroy_write_struct(&png_, info_ ? &info_ : nullptr);
-    }
-    WriteHandle(const WriteHandle&) = delete;
-    WriteHandle& operator=(const WriteHandle&) = delete;
-    bool valid() const { return png_ && info_; }
-    png_structp png() const { return png_; }
-    png_infop info() const { return info_; }
-
-private:
-    png_structp png_;
-    png_infop info_;
-};
+using ReadHandle = PngHandle<false>;
+using WriteHandle = PngHandle<true>;
 
 int32_t pixelsPerMetreToDpi(png_uint_32 ppm) { return int32_t(ppm * 0.0254 + 0.5); }
 png_uint_32 dpiToPixelsPerMetre(int32_t dpi) { return png_uint_32(dpi / 0.0254 + 0.5); }
