@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/core/FileTypes.h"
-#include "document/core/OperationCatalogue.h"
+#include "kit/catalogue/Catalogue.h"
 #include "kit/Image.h"
 
 namespace {
@@ -126,10 +126,14 @@ int commandConvert(const std::vector<std::string>& args) {
 }
 
 // Runs one operation; on a terminal a progress bar follows it on standard error.
-bool runWithProgress(const ravlo::Operation& op, kit::Image& image, const ravlo::OpValues& values,
-                     std::string& printed) {
+bool runWithProgress(const kit::Operation& op, kit::Image& image, const kit::OpArgs& args, std::string& printed) {
     image.progress() = 0;
-    auto task = std::async(std::launch::async, [&] { return op.run(image, values, printed); });
+    auto task = std::async(std::launch::async, [&] {
+        kit::OpIo io{image};
+        const bool ok = kit::runOperation(op, io, args);
+        printed = io.report;
+        return ok;
+    });
     const bool terminal = isatty(STDERR_FILENO);
     bool drawn = false;
     while (task.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {
@@ -151,8 +155,8 @@ int commandRun(const std::vector<std::string>& args) {
     if (words.size() < 2) return fail("run", "needs IN, OUT and operations");
     // Check every operation before doing any work.
     struct Step {
-        const ravlo::Operation* op;
-        ravlo::OpValues values;
+        const kit::Operation* op;
+        kit::OpArgs values;
         std::string text;
     };
     std::vector<Step> steps;
@@ -160,7 +164,7 @@ int commandRun(const std::vector<std::string>& args) {
         Step step;
         step.text = words[i];
         std::string error;
-        if (!ravlo::parseOperation(words[i], step.op, step.values, error)) return fail("run", error.c_str());
+        if (!kit::parseOperation(words[i], step.op, step.values, error)) return fail("run", error.c_str());
         steps.push_back(std::move(step));
     }
     kit::Image image;
@@ -168,9 +172,8 @@ int commandRun(const std::vector<std::string>& args) {
     if (!loadImage(words[0], image)) return fail(words[0], image.lastError());
     for (const Step& step : steps) {
         std::string printed;
-        image.clearLastError();
         if (!runWithProgress(*step.op, image, step.values, printed)) {
-            return fail(step.text, image.lastError()[0] ? image.lastError() : "operation failed");
+            return fail(step.text, image.lastError());
         }
         if (!printed.empty()) std::printf("%s\n", printed.c_str());
     }
@@ -194,7 +197,7 @@ int main(int argc, char** argv) {
     if (command == "convert") return commandConvert(args);
     if (command == "run") return commandRun(args);
     if (command == "ops") {
-        std::fputs(ravlo::describeOperations().c_str(), stdout);
+        std::fputs(kit::describeOperations().c_str(), stdout);
         return 0;
     }
     std::fprintf(stderr, "ravlo-cli: unknown command \"%s\"\n\n%s", command.c_str(), kUsage);

@@ -1,4 +1,4 @@
-#include "document/core/OctreeQuantizer.h"
+#include "kit/ops/OctreeQuantizer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "tests/TestUtil.h"
 
-using ravlo::OctreeQuantizer;
+using kit::OctreeQuantizer;
 
 namespace {
 

@@ -1,22 +1,24 @@
-#include "document/core/OperationCatalogue.h"
+#include "kit/catalogue/Catalogue.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tests/TestUtil.h"
 
-using namespace ravlo;
+using namespace kit;
 
 namespace {
 
-bool parse(const std::string& text, const Operation*& op, OpValues& values, std::string& error) {
+bool parse(const std::string& text, const Operation*& op, OpArgs& values, std::string& error) {
     return parseOperation(text, op, values, error);
 }
 
 std::string parseError(const std::string& text) {
     const Operation* op = nullptr;
-    OpValues values;
+    OpArgs values;
     std::string error;
     EXPECT_FALSE(parse(text, op, values, error)) << text;
     return error;
@@ -24,22 +26,23 @@ std::string parseError(const std::string& text) {
 
 bool runText(kit::Image& image, const std::string& text, std::string* printed = nullptr) {
     const Operation* op = nullptr;
-    OpValues values;
-    std::string error, out;
+    OpArgs values;
+    std::string error;
     if (!parse(text, op, values, error)) {
         ADD_FAILURE() << text << ": " << error;
         return false;
     }
-    const bool ok = op->run(image, values, out);
-    if (printed) *printed = out;
+    OpIo io{image};
+    const bool ok = runOperation(*op, io, values);
+    if (printed) *printed = io.report;
     return ok;
 }
 
 }  // namespace
 
-TEST(OperationCatalogue, LeftOutArgumentsTakeTheStartValues) {
+TEST(Catalogue, LeftOutArgumentsTakeTheStartValues) {
     const Operation* op = nullptr;
-    OpValues values;
+    OpArgs values;
     std::string error;
     ASSERT_TRUE(parse("rotate", op, values, error)) << error;
     EXPECT_STREQ(op->name, "rotate");
@@ -61,7 +64,7 @@ TEST(OperationCatalogue, LeftOutArgumentsTakeTheStartValues) {
     EXPECT_TRUE(std::isnan(values[0]));
 }
 
-TEST(OperationCatalogue, BadOperationsAreExplained) {
+TEST(Catalogue, BadOperationsAreExplained) {
     EXPECT_NE(parseError("spin").find("unknown operation \"spin\""), std::string::npos);
     EXPECT_NE(parseError("crop").find("expects 4 arguments, got 0"), std::string::npos);
     EXPECT_NE(parseError("crop=1,2,3").find("got 3"), std::string::npos);
@@ -73,7 +76,7 @@ TEST(OperationCatalogue, BadOperationsAreExplained) {
     EXPECT_NE(parseError("rotate=,1").find("is empty"), std::string::npos);
 }
 
-TEST(OperationCatalogue, ListingNamesEveryOperationWithItsArguments) {
+TEST(Catalogue, ListingNamesEveryOperationWithItsArguments) {
     const std::string listing = describeOperations();
     for (const char* name :
          {"mirror", "flip", "rotate-left", "rotate-right", "rotate[", "resample", "skew", "expand", "crop=X,Y,W,H",
@@ -85,7 +88,7 @@ TEST(OperationCatalogue, ListingNamesEveryOperationWithItsArguments) {
     EXPECT_NE(listing.find("start 12.345"), std::string::npos);
 }
 
-TEST(OperationCatalogue, EveryOperationRunsOnEveryKindOfImageOrSaysWhyNot) {
+TEST(Catalogue, EveryOperationRunsOnEveryKindOfImageOrSaysWhyNot) {
     std::vector<std::pair<std::string, kit::Image>> images;
     images.emplace_back("24-bit", testutil::makeColourImage(37, 23));
     images.emplace_back("8-bit", testutil::makeIndexedImage(37, 23, 8));
@@ -103,27 +106,77 @@ TEST(OperationCatalogue, EveryOperationRunsOnEveryKindOfImageOrSaysWhyNot) {
     selected.updateSelectionBox();
     images.emplace_back("24-bit+selection", std::move(selected));
 
-    for (const Operation& op : operationCatalogue()) {
-        const std::string text = std::string(op.name) + (op.required ? "=3,4,10,8" : "");
-        for (const auto& [kind, source] : images) {
-            kit::Image image(source);
-            std::string printed;
-            const bool ok = runText(image, text, &printed);
-            if (ok) {
-                EXPECT_TRUE(image.isValid()) << text << " on " << kind;
-                EXPECT_GT(image.width(), 0u);
-            } else {
-                EXPECT_NE(image.lastError()[0], 0) << text << " on " << kind << " failed without a reason";
+    // Start values, then every parameter at its minimum and at its maximum.
+    auto runs = [](const Operation& op) {
+        std::vector<OpArgs> out;
+        OpArgs start = startArgs(op);
+        if (op.required) {
+            const double rect[] = {3, 4, 10, 8};
+            for (size_t i = 0; i < op.required; ++i) start.values[i] = rect[i % 4];
+            start.given = op.required;
+        }
+        out.push_back(start);
+        for (size_t i = 0; i < op.params.size(); ++i) {
+            std::string why;
+            for (double extreme : {op.params[i].minimum, op.params[i].maximum}) {
+                OpArgs args = start;
+                if (op.params[i].type == ParamType::Choice) extreme = extreme ? double(op.params[i].choices.size() - 1) : 0;
+                if (op.params[i].type == ParamType::Bool) extreme = extreme ? 1 : 0;
+                args.values[i] = extreme;
+                args.given = std::max(args.given, i + 1);
+                for (size_t j = 0; j < args.given; ++j)
+                    if (std::isnan(args.values[j])) args.values[j] = op.params[j].minimum;
+                if (checkValue(op.params[i], extreme, why)) out.push_back(args);
+            }
+        }
+        return out;
+    };
+    for (const Operation& op : operations()) {
+        for (const OpArgs& args : runs(op)) {
+            std::string text = op.name;
+            for (size_t i = 0; i < args.given; ++i) text += (i ? "," : "=") + std::to_string(args.values[i]);
+            for (const auto& [kind, source] : images) {
+                kit::Image image(source);
+                OpIo io{image};
+                const bool ok = runOperation(op, io, args);
+                if (ok) {
+                    EXPECT_TRUE(image.isValid()) << text << " on " << kind;
+                    EXPECT_GT(image.width(), 0u);
+                } else {
+                    EXPECT_NE(image.lastError()[0], 0) << text << " on " << kind << " failed without a reason";
+                }
             }
         }
         kit::Image empty;
-        std::string printed;
-        EXPECT_FALSE(runText(empty, text, &printed)) << text << " on an empty image";
-        EXPECT_NE(empty.lastError()[0], 0) << text;
+        OpIo io{empty};
+        EXPECT_FALSE(runOperation(op, io, runs(op).front())) << op.name << " on an empty image";
+        EXPECT_NE(empty.lastError()[0], 0) << op.name;
     }
 }
 
-TEST(OperationCatalogue, CropTakesTopDownCoordinates) {
+TEST(Catalogue, ChoicesGiveTheirCodesAndSkewTakesPixels) {
+    const Operation* rotate = findOperation("rotate");
+    ASSERT_NE(rotate, nullptr);
+    OpArgs args = startArgs(*rotate);
+    const int interp = rotate->paramIndex("interp");
+    ASSERT_GE(interp, 0);
+    const struct {
+        int position, code;
+    } cases[] = {{0, 1}, {1, 2}, {2, 4}, {3, 5}, {4, 3}, {5, 6}, {6, 8}};
+    for (const auto& c : cases) {
+        args.values[size_t(interp)] = c.position;
+        EXPECT_EQ(args.code(size_t(interp)), c.code) << c.position;
+    }
+    EXPECT_STREQ(rotate->params[size_t(interp)].choices[5].text, "Lanzcos (sharp)");
+
+    // 5.5 pixels over 550 columns is a slope of 0.01: the far column moves 5 or 6 pixels.
+    kit::Image image = testutil::makeColourImage(550, 40);
+    kit::Image skewed(image);
+    ASSERT_TRUE(runText(skewed, "skew=5.5,0,0,0,0")) << skewed.lastError();
+    EXPECT_EQ(skewed.width(), image.width());
+}
+
+TEST(Catalogue, CropTakesTopDownCoordinates) {
     kit::Image image = testutil::makeColourImage(20, 10);
     const kit::Rgb topLeftOfRegion = image.pixelColor(4, 10 - 1 - 2, false);  // view (4, 2)
     ASSERT_TRUE(runText(image, "crop=4,2,5,3")) << image.lastError();
@@ -132,7 +185,7 @@ TEST(OperationCatalogue, CropTakesTopDownCoordinates) {
     EXPECT_EQ(image.pixelColor(0, 2, false), topLeftOfRegion);
 }
 
-TEST(OperationCatalogue, QuarterTurnsAndDefaultsBehave) {
+TEST(Catalogue, QuarterTurnsAndDefaultsBehave) {
     kit::Image original = testutil::makeColourImage(9, 5);
     kit::Image image(original);
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(runText(image, "rotate-left"));
@@ -150,7 +203,7 @@ TEST(OperationCatalogue, QuarterTurnsAndDefaultsBehave) {
     EXPECT_EQ(expanded.height(), 5u + 20);
 }
 
-TEST(OperationCatalogue, DecreaseBppFitsTheLimitAndKeepsTheTransparentColour) {
+TEST(Catalogue, DecreaseBppFitsTheLimitAndKeepsTheTransparentColour) {
     kit::Image image = testutil::makeColourImage(64, 64);
     ASSERT_TRUE(runText(image, "decrease-bpp=4,1,0,200")) << image.lastError();
     EXPECT_EQ(image.bpp(), 4u);
@@ -170,7 +223,7 @@ TEST(OperationCatalogue, DecreaseBppFitsTheLimitAndKeepsTheTransparentColour) {
     EXPECT_STREQ(low.lastError(), "DecreaseBpp: target BPP greater than source BPP");
 }
 
-TEST(OperationCatalogue, CountColorsPrintsTheCount) {
+TEST(Catalogue, CountColorsPrintsTheCount) {
     kit::Image image(6, 1, 24);
     image.setPixelColor(1, 0, kit::rgb(1, 2, 3));
     image.setPixelColor(2, 0, kit::rgb(1, 2, 4));

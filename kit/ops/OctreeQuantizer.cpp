@@ -1,11 +1,11 @@
-#include "document/core/OctreeQuantizer.h"
+#include "kit/ops/OctreeQuantizer.h"
 
 #include "kit/PackedIndex.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace ravlo {
+namespace kit {
 
 // Sums are 64-bit: a leaf may gather all pixels of a very large image.
 struct OctreeQuantizer::Node {
@@ -113,10 +113,10 @@ void OctreeQuantizer::reduce() {
 }
 
 bool OctreeQuantizer::scanRows(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t bpp,
-                               const kit::Rgb* palette, uint32_t paletteSize) {
+                               const Rgb* palette, uint32_t paletteSize) {
     const size_t rowBytes = ((size_t(width) * bpp + 31) / 32) * 4;
     auto addIndexed = [&](uint32_t index) {
-        const kit::Rgb c = index < paletteSize ? palette[index] : kit::Rgb{};
+        const Rgb c = index < paletteSize ? palette[index] : Rgb{};
         addColor(c.red, c.green, c.blue, c.reserved);
     };
     for (uint32_t y = 0; y < height; ++y) {
@@ -132,7 +132,7 @@ bool OctreeQuantizer::scanRows(const uint8_t* pixels, uint32_t width, uint32_t h
     return true;
 }
 
-bool OctreeQuantizer::scan(const kit::Image& image) {
+bool OctreeQuantizer::scan(const Image& image) {
     const uint32_t bpp = image.bpp();
     if (!image.isValid() || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24)) return false;
     return scanRows(image.bits(), image.width(), image.height(), bpp, image.palette(), image.numColors());
@@ -151,10 +151,10 @@ bool OctreeQuantizer::scanDib(const uint8_t* dib, size_t size) {
     const uint64_t rowBytes = ((uint64_t(width) * bpp + 31) / 32) * 4;
     const uint64_t pixelsAt = 40 + 4 * colours;
     if (colours > 256 || pixelsAt + rowBytes * uint64_t(height) > size) return false;
-    std::vector<kit::Rgb> palette(colours);
+    std::vector<Rgb> palette(colours);
     for (size_t i = 0; i < colours; ++i) {
         const uint8_t* p = dib + 40 + 4 * i;
-        palette[i] = kit::Rgb{p[0], p[1], p[2], p[3]};
+        palette[i] = Rgb{p[0], p[1], p[2], p[3]};
     }
     return scanRows(dib + pixelsAt, uint32_t(width), uint32_t(height), bpp, palette.data(), uint32_t(colours));
 }
@@ -168,17 +168,17 @@ void OctreeQuantizer::collectLeaves(const Node* node, std::vector<Leaf>& out) co
     for (const Node* child : node->children) collectLeaves(child, out);
 }
 
-uint32_t OctreeQuantizer::buildPalette(kit::Rgb* palette) const {
+uint32_t OctreeQuantizer::buildPalette(Rgb* palette) const {
     std::vector<Leaf> leaves;
     collectLeaves(root_, leaves);
     auto entry = [](uint64_t count, uint64_t r, uint64_t g, uint64_t b, uint64_t a) {
-        return kit::Rgb{average(b, count), average(g, count), average(r, count), average(a, count)};
+        return Rgb{average(b, count), average(g, count), average(r, count), average(a, count)};
     };
     if (outputColors_ > 15 || outputColors_ >= leaves.size()) {
         const size_t n = std::min<size_t>(leaves.size(), std::max<uint32_t>(outputColors_, 16));
         for (size_t i = 0; i < n; ++i) {
             const Leaf& l = leaves[i];
-            palette[i] = l.count ? entry(l.count, l.red, l.green, l.blue, l.alpha) : kit::Rgb{};
+            palette[i] = l.count ? entry(l.count, l.red, l.green, l.blue, l.alpha) : Rgb{};
         }
         return uint32_t(n);
     }
@@ -198,9 +198,9 @@ uint32_t OctreeQuantizer::buildPalette(kit::Rgb* palette) const {
             b += uint64_t(average(l.blue, l.count)) * l.count;
             a += uint64_t(average(l.alpha, l.count)) * l.count;
         }
-        palette[k] = count ? entry(count, r, g, b, a) : kit::Rgb{};
+        palette[k] = count ? entry(count, r, g, b, a) : Rgb{};
     }
     return outputColors_;
 }
 
-}  // namespace ravlo
+}  // namespace kit

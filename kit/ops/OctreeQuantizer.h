@@ -9,7 +9,7 @@
 
 #include "kit/Image.h"
 
-namespace ravlo {
+namespace kit {
 
 class OctreeQuantizer {
 public:
@@ -23,9 +23,9 @@ public:
     // False, with nothing added, unless it has 1, 4, 8 or 24 bits per pixel and is complete.
     bool scanDib(const uint8_t* dib, size_t size);
     // The same over an image's own storage.
-    bool scan(const kit::Image& image);
+    bool scan(const Image& image);
     // Writes up to the requested number of entries (blue, green, red, alpha); returns how many.
-    uint32_t buildPalette(kit::Rgb* palette) const;
+    uint32_t buildPalette(Rgb* palette) const;
     uint32_t colorCount() const { return leafCount_; }
 
 private:
@@ -36,7 +36,7 @@ private:
     void reduce();
     void freeChildren(Node* node);
     void collectLeaves(const Node* node, std::vector<Leaf>& out) const;
-    bool scanRows(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t bpp, const kit::Rgb* palette,
+    bool scanRows(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t bpp, const Rgb* palette,
                   uint32_t paletteSize);
 
     Node* root_ = nullptr;
@@ -51,4 +51,4 @@ private:
     Node* freeList_ = nullptr;
 };
 
-}  // namespace ravlo
+}  // namespace kit

@@ -1,0 +1,14 @@
+// Each family of operations adds its catalogue entries, in the order `ravlo-cli ops` lists them.
+#pragma once
+
+#include <vector>
+
+#include "kit/catalogue/Catalogue.h"
+
+namespace kit {
+
+void addGeometryOperations(std::vector<Operation>& catalogue);
+void addColourOperations(std::vector<Operation>& catalogue);
+void addHistogramOperations(std::vector<Operation>& catalogue);
+
+}  // namespace kit
