@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/FileTypes.h"
+#include "kit/codecs/FileTypes.h"
 #include "document/core/OperationCatalogue.h"
 #include "kit/Image.h"
 
