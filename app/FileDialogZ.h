@@ -7,7 +7,7 @@
 #include <QRect>
 #include <memory>
 
-#include "app/core/FileTypes.h"
+#include "kit/codecs/FileTypes.h"
 
 namespace ravlo {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/FileTypes.h"
 #include "kit/catalogue/Catalogue.h"
+#include "kit/codecs/FileTypes.h"
 #include "kit/Image.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "app/MessageBox.h"
 #include "app/RavloApp.h"
 #include "app/Settings.h"
-#include "app/core/FileTypes.h"
+#include "kit/codecs/FileTypes.h"
 #include "document/RavloEvents.h"
 #include "document/core/CommandTable.h"
 #include "document/core/WorkerOperations.h"

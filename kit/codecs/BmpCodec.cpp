@@ -209,9 +209,22 @@ private:
     uint8_t table_[256] = {};
 };
 
+constexpr FormatDeclaration kBmpDeclaration = {
+    .type = kTypeBmp,
+    .rowOrder = 1,
+    .rowName = "BMP files",
+    .patterns = "*.bmp",
+    .suffixes = "bmp",
+    .supportedOrder = 1,
+    .supportedPatterns = "*.bmp",
+    .opens = true,
+    .saves = true,
+};
+
 class BmpCodec final : public Codec {
 public:
     uint32_t type() const override { return kTypeBmp; }
+    const FormatDeclaration& declaration() const override { return kBmpDeclaration; }
     const char* name() const override { return "BMP"; }
 
     bool detect(const uint8_t* data, size_t size) const override {

@@ -40,6 +40,20 @@ private:
     std::vector<uint8_t>& out_;
 };
 
+// A format's place in the program's file-type table, declared by its codec. The table, the
+// extension lookup and the status-bar names are derived from these (kit/codecs/FileTypes.h).
+struct FormatDeclaration {
+    uint32_t type;                  // the kit's file-type code
+    int rowOrder;                   // position of the format's row in the table; 0 for no row
+    const char* rowName;            // "BMP files"
+    const char* patterns;           // the row's dialog patterns, "*.jpg;*.jpeg"
+    const char* suffixes;           // extension keys of the lookup (first three characters), "jpg;jpe;jfi"
+    int supportedOrder;             // position of its patterns in "Supported files"; 0 for none
+    const char* supportedPatterns;  // what it adds to "Supported files"
+    bool opens;
+    bool saves;
+};
+
 // What a cheap header read tells.
 struct HeaderInfo {
     uint32_t width = 0;
@@ -52,6 +66,8 @@ class Codec {
 public:
     virtual ~Codec() = default;
     virtual uint32_t type() const = 0;
+    // The format's row of the file-type table.
+    virtual const FormatDeclaration& declaration() const = 0;
     // Short name used in messages, e.g. "PNG".
     virtual const char* name() const = 0;
     // True when the first bytes look like this format.
@@ -84,6 +100,8 @@ inline bool finishSingleFrame(Image& image) {
 const Codec* findCodec(uint32_t type);
 // Every codec, in the order content detection tries them.
 const std::vector<const Codec*>& allCodecs();
+// The declarations of every format: the codecs' and those of formats still without a codec.
+const std::vector<FormatDeclaration>& allDeclarations();
 
 // Little helpers for readers of our own: bounds-checked little- and big-endian reads.
 class ByteReader {

@@ -580,9 +580,22 @@ bool decodeGif(const uint8_t* data, size_t size, Image& image) {
     return true;
 }
 
+constexpr FormatDeclaration kGifDeclaration = {
+    .type = kTypeGif,
+    .rowOrder = 2,
+    .rowName = "GIF files",
+    .patterns = "*.gif",
+    .suffixes = "gif",
+    .supportedOrder = 2,
+    .supportedPatterns = "*.gif",
+    .opens = true,
+    .saves = true,
+};
+
 class GifCodec final : public Codec {
 public:
     uint32_t type() const override { return kTypeGif; }
+    const FormatDeclaration& declaration() const override { return kGifDeclaration; }
     const char* name() const override { return "GIF"; }
     bool detect(const uint8_t* data, size_t size) const override {
         return size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0);

@@ -401,9 +401,22 @@ bool runEncode(Compressor& c, SinkDestination& dest, Image& image, Feed feed, ui
     return true;
 }
 
+constexpr FormatDeclaration kJpegDeclaration = {
+    .type = kTypeJpg,
+    .rowOrder = 3,
+    .rowName = "JPG files",
+    .patterns = "*.jpg;*.jpeg",
+    .suffixes = "jpg;jpe;jfi",
+    .supportedOrder = 3,
+    .supportedPatterns = "*.jpg;*.jpeg",
+    .opens = true,
+    .saves = true,
+};
+
 class JpegCodec final : public Codec {
 public:
     uint32_t type() const override { return kTypeJpg; }
+    const FormatDeclaration& declaration() const override { return kJpegDeclaration; }
     const char* name() const override { return "JPG"; }
 
     bool detect(const uint8_t* data, size_t size) const override {

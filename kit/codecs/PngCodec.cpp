@@ -536,9 +536,22 @@ bool runWrite(WriteHandle& handle, const ErrorText& error, ByteSink& sink, Image
     return true;
 }
 
+constexpr FormatDeclaration kPngDeclaration = {
+    .type = kTypePng,
+    .rowOrder = 4,
+    .rowName = "PNG files",
+    .patterns = "*.png",
+    .suffixes = "png",
+    .supportedOrder = 4,
+    .supportedPatterns = "*.png",
+    .opens = true,
+    .saves = true,
+};
+
 class PngCodec final : public Codec {
 public:
     uint32_t type() const override { return kTypePng; }
+    const FormatDeclaration& declaration() const override { return kPngDeclaration; }
     const char* name() const override { return "PNG"; }
 
     bool detect(const uint8_t* data, size_t size) const override {

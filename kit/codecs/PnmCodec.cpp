@@ -246,9 +246,22 @@ bool decodeFrame(const uint8_t* data, size_t size, const PnmFrame& f, Image& ima
     return true;
 }
 
+constexpr FormatDeclaration kPnmDeclaration = {
+    .type = kTypePnm,
+    .rowOrder = 16,
+    .rowName = "PNM files",
+    .patterns = "*.pnm;*.pgm;*.ppm",
+    .suffixes = "pnm;pgm;ppm;pbm",
+    .supportedOrder = 15,
+    .supportedPatterns = "*.pnm;*.pgm;*.ppm",
+    .opens = true,
+    .saves = true,
+};
+
 class PnmCodec final : public Codec {
 public:
     uint32_t type() const override { return kTypePnm; }
+    const FormatDeclaration& declaration() const override { return kPnmDeclaration; }
     const char* name() const override { return "PNM"; }
 
     bool detect(const uint8_t* data, size_t size) const override {

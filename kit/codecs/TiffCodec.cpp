@@ -580,9 +580,22 @@ bool decodeTiff(const uint8_t* data, size_t size, Image& image) {
     return true;
 }
 
+constexpr FormatDeclaration kTiffDeclaration = {
+    .type = kTypeTif,
+    .rowOrder = 7,
+    .rowName = "TIF files",
+    .patterns = "*.tif;*.tiff",
+    .suffixes = "tif",
+    .supportedOrder = 6,
+    .supportedPatterns = "*.tif;*.tiff",
+    .opens = true,
+    .saves = true,
+};
+
 class TiffCodec final : public Codec {
 public:
     uint32_t type() const override { return kTypeTif; }
+    const FormatDeclaration& declaration() const override { return kTiffDeclaration; }
     const char* name() const override { return "TIF"; }
     bool detect(const uint8_t* data, size_t size) const override {
         if (size < 4) return false;

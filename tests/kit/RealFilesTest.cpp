@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/FileTypes.h"
+#include "kit/codecs/FileTypes.h"
 #include "kit/Image.h"
 #include "tests/TestUtil.h"
 

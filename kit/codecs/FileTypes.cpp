@@ -1,59 +1,60 @@
-#include "app/core/FileTypes.h"
+#include "kit/codecs/FileTypes.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-namespace ravlo {
+#include "kit/codecs/Codec.h"
+
+namespace kit {
+
+namespace {
+
+// Declarations ordered by a key, leaving out those where the key is 0.
+std::vector<const FormatDeclaration*> ordered(int FormatDeclaration::*key) {
+    std::vector<const FormatDeclaration*> out;
+    for (const FormatDeclaration& d : allDeclarations())
+        if (d.*key > 0) out.push_back(&d);
+    std::stable_sort(out.begin(), out.end(), [key](auto* a, auto* b) { return a->*key < b->*key; });
+    return out;
+}
+
+}  // namespace
 
 const std::vector<FileTypeRow>& fileTypeTable() {
-    static const std::vector<FileTypeRow> rows = {
-        {-1, "Supported files",
-         "*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.ico;*.tif;*.tiff;*.tga;*.pcx;*.wbmp;*.wmf;*.emf;*.j2k;*.jp2;*.jbg;"
-         "*.j2c;*.jpc;*.pgx;*.pnm;*.pgm;*.ppm;*.ras;*.mng;*.jng;*.ska;*.nef;*.crw;*.cr2;*.mrw;*.raf;*.erf;"
-         "*.3fr;*.dcr;*.raw;*.dng;*.pef;*.x3f;*.arw;*.sr2;*.mef;*.orf",
-         true, true},
-        {1, "BMP files", "*.bmp", true, true},
-        {2, "GIF files", "*.gif", true, true},
-        {3, "JPG files", "*.jpg;*.jpeg", true, true},
-        {4, "PNG files", "*.png", true, true},
-        {17, "MNG files", "*.mng;*.jng;*.png", true, true},
-        {5, "ICO CUR files", "*.ico;*.cur", true, true},
-        {6, "TIF files", "*.tif;*.tiff", true, true},
-        {7, "TGA files", "*.tga", true, true},
-        {8, "PCX files", "*.pcx", true, true},
-        {9, "WBMP files", "*.wbmp", true, true},
-        {10, "WMF EMF files", "*.wmf;*.emf", true, false},
-        {11, "JP2 files", "*.j2k;*.jp2", true, true},
-        {12, "JPC files", "*.j2c;*.jpc", true, true},
-        {13, "PGX files", "*.pgx", true, true},
-        {15, "RAS files", "*.ras", true, true},
-        {14, "PNM files", "*.pnm;*.pgm;*.ppm", true, true},
-        {18, "SKA files", "*.ska", true, true},
-        {19, "RAW files", "*.nef;*.crw;*.cr2;*.mrw;*.raf;*.erf;*.3fr;*.dcr;*.raw;*.dng;*.pef;*.x3f;*.arw;*.sr2;*.mef;*.orf",
-         true, false},
-    };
+    static const std::string supported = [] {
+        std::string patterns;
+        for (const FormatDeclaration* d : ordered(&FormatDeclaration::supportedOrder)) {
+            if (!patterns.empty()) patterns += ';';
+            patterns += d->supportedPatterns;
+        }
+        return patterns;
+    }();
+    static const std::vector<FileTypeRow> rows = [] {
+        std::vector<FileTypeRow> table = {{-1, "Supported files", supported.c_str(), true, true}};
+        for (const FormatDeclaration* d : ordered(&FormatDeclaration::rowOrder))
+            table.push_back({int(d->type), d->rowName, d->patterns, d->opens, d->saves});
+        return table;
+    }();
     return rows;
 }
 
 int fileTypeOfExtension(std::string_view extension) {
-    // First three characters, lower case; the first matching entry wins.
-    char key[4] = {};
+    // First three characters, lower case; the first row whose keys hold them wins.
+    std::string key;
     for (size_t i = 0; i < 3 && i < extension.size(); ++i)
-        key[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(extension[i])));
-    static const struct {
-        const char* prefix;
-        int code;
-    } lookup[] = {
-        {"bmp", 1}, {"jpg", 3}, {"jpe", 3}, {"jfi", 3}, {"gif", 2}, {"png", 4}, {"ico", 5}, {"cur", 5},
-        {"tif", 6}, {"tga", 7}, {"pcx", 8}, {"wbm", 9}, {"wmf", 10}, {"emf", 10}, {"jp2", 11}, {"j2k", 11},
-        {"jpc", 12}, {"j2c", 12}, {"pgx", 13}, {"ras", 15}, {"pnm", 14}, {"pgm", 14}, {"ppm", 14},
-        {"mng", 17}, {"jng", 17}, {"ska", 18}, {"nef", 19}, {"crw", 19}, {"cr2", 19}, {"dng", 19},
-        {"arw", 19}, {"erf", 19}, {"3fr", 19}, {"dcr", 19}, {"raw", 19}, {"x3f", 19}, {"mef", 19},
-        {"raf", 19}, {"mrw", 19}, {"pef", 19}, {"sr2", 19}, {"orf", 19},
-    };
-    for (const auto& entry : lookup)
-        if (std::strcmp(entry.prefix, key) == 0) return entry.code;
+        key += static_cast<char>(std::tolower(static_cast<unsigned char>(extension[i])));
+    if (key.empty()) return 0;
+    static const std::vector<const FormatDeclaration*> rows = ordered(&FormatDeclaration::rowOrder);
+    for (const FormatDeclaration* d : rows) {
+        std::string_view suffixes = d->suffixes;
+        while (!suffixes.empty()) {
+            const size_t end = std::min(suffixes.find(';'), suffixes.size());
+            if (suffixes.substr(0, end) == key) return int(d->type);
+            suffixes.remove_prefix(std::min(end + 1, suffixes.size()));
+        }
+    }
     return 0;
 }
 
@@ -121,4 +122,4 @@ std::string fileSizeText(uint64_t n) {
     return text;
 }
 
-}  // namespace ravlo
+}  // namespace kit

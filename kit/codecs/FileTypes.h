@@ -1,5 +1,6 @@
 // The table of file types: names, patterns, open and save rows, the extension lookup, and the
-// rules the image file dialog and the status bar take from it. No window code here.
+// rules the image file dialog and the status bar take from it, all derived from the formats'
+// declarations (Codec.h). No window code here.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace ravlo {
+namespace kit {
 
 struct FileTypeRow {
     int code;  // kit file-type code; -1 for "Supported files"
@@ -21,7 +22,8 @@ struct FileTypeRow {
 // The rows in table order.
 const std::vector<FileTypeRow>& fileTypeTable();
 
-// Type code of an extension (without the dot): its first three characters decide, case-insensitively.
+// Type code of an extension (without the dot): its first three characters decide, case-insensitively,
+// in table order.
 int fileTypeOfExtension(std::string_view extension);
 // Extension of a path: the text after its last "." in lower case; false when there is none.
 bool extensionOfPath(std::string_view path, std::string& extension);
@@ -48,4 +50,20 @@ int typeOfFilter(DialogMode mode, int filterIndex, int fallback);
 // The dialog's file-size text ("Size : 1.50 KB").
 std::string fileSizeText(uint64_t bytes);
 
+}  // namespace kit
+
+// The program calls these by its own namespace.
+namespace ravlo {
+using kit::DialogMode;
+using kit::DialogSetup;
+using kit::dialogSetup;
+using kit::extensionOfPath;
+using kit::fileSizeText;
+using kit::fileTypeName;
+using kit::fileTypeOfExtension;
+using kit::fileTypeOfPath;
+using kit::FileTypeRow;
+using kit::fileTypeTable;
+using kit::statusBarTypeName;
+using kit::typeOfFilter;
 }  // namespace ravlo

@@ -1,8 +1,62 @@
-#include "app/core/FileTypes.h"
+#include "kit/codecs/FileTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "kit/codecs/Codec.h"
+
 using namespace ravlo;
+
+TEST(FileTypes, TableDerivedFromTheFormatsIsTheProgramsTable) {
+    const FileTypeRow expected[] = {
+        {-1, "Supported files",
+         "*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.ico;*.tif;*.tiff;*.tga;*.pcx;*.wbmp;*.wmf;*.emf;*.j2k;*.jp2;*.jbg;"
+         "*.j2c;*.jpc;*.pgx;*.pnm;*.pgm;*.ppm;*.ras;*.mng;*.jng;*.ska;*.nef;*.crw;*.cr2;*.mrw;*.raf;*.erf;"
+         "*.3fr;*.dcr;*.raw;*.dng;*.pef;*.x3f;*.arw;*.sr2;*.mef;*.orf",
+         true, true},
+        {1, "BMP files", "*.bmp", true, true},
+        {2, "GIF files", "*.gif", true, true},
+        {3, "JPG files", "*.jpg;*.jpeg", true, true},
+        {4, "PNG files", "*.png", true, true},
+        {17, "MNG files", "*.mng;*.jng;*.png", true, true},
+        {5, "ICO CUR files", "*.ico;*.cur", true, true},
+        {6, "TIF files", "*.tif;*.tiff", true, true},
+        {7, "TGA files", "*.tga", true, true},
+        {8, "PCX files", "*.pcx", true, true},
+        {9, "WBMP files", "*.wbmp", true, true},
+        {10, "WMF EMF files", "*.wmf;*.emf", true, false},
+        {11, "JP2 files", "*.j2k;*.jp2", true, true},
+        {12, "JPC files", "*.j2c;*.jpc", true, true},
+        {13, "PGX files", "*.pgx", true, true},
+        {15, "RAS files", "*.ras", true, true},
+        {14, "PNM files", "*.pnm;*.pgm;*.ppm", true, true},
+        {18, "SKA files", "*.ska", true, true},
+        {19, "RAW files", "*.nef;*.crw;*.cr2;*.mrw;*.raf;*.erf;*.3fr;*.dcr;*.raw;*.dng;*.pef;*.x3f;*.arw;*.sr2;*.mef;*.orf",
+         true, false},
+    };
+    const auto& table = fileTypeTable();
+    ASSERT_GE(table.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(table[i].code, expected[i].code) << i;
+        EXPECT_STREQ(table[i].name, expected[i].name) << i;
+        EXPECT_STREQ(table[i].patterns, expected[i].patterns) << i;
+        EXPECT_EQ(table[i].canOpen, expected[i].canOpen) << i;
+        EXPECT_EQ(table[i].canSave, expected[i].canSave) << i;
+    }
+}
+
+TEST(FileTypes, EachFormatIsDeclaredOnceAndCodecsSaveWhatTheirRowsSay) {
+    std::set<uint32_t> types;
+    for (const kit::FormatDeclaration& d : kit::allDeclarations()) EXPECT_TRUE(types.insert(d.type).second) << d.type;
+    for (const kit::Codec* codec : kit::allCodecs()) {
+        const kit::FormatDeclaration& d = codec->declaration();
+        EXPECT_EQ(d.type, codec->type()) << codec->name();
+        if (d.rowOrder > 0) {
+            EXPECT_EQ(d.saves, codec->canEncode()) << codec->name();
+        }
+    }
+}
 
 TEST(FileTypes, ExtensionLookupUsesFirstThreeCharactersCaseInsensitively) {
     const struct {
@@ -12,7 +66,7 @@ TEST(FileTypes, ExtensionLookupUsesFirstThreeCharactersCaseInsensitively) {
         {"bmp", 1}, {"JPEG", 3}, {"jpe", 3}, {"jfif", 3}, {"gif", 2}, {"png", 4}, {"ico", 5}, {"CUR", 5},
         {"tiff", 6}, {"tif", 6}, {"tga", 7}, {"pcx", 8}, {"wbmp", 9}, {"wmf", 10}, {"emf", 10}, {"jp2", 11},
         {"j2k", 11}, {"jpc", 12}, {"j2c", 12}, {"pgx", 13}, {"ras", 15}, {"pnm", 14}, {"pgm", 14},
-        {"ppm", 14}, {"pbm", 0}, {"mng", 17}, {"jng", 17}, {"ska", 18}, {"nef", 19}, {"ORF", 19}, {"3fr", 19},
+        {"ppm", 14}, {"pbm", 14}, {"mng", 17}, {"jng", 17}, {"ska", 18}, {"nef", 19}, {"ORF", 19}, {"3fr", 19},
         {"jbg", 0}, {"", 0}, {"bm", 0}, {"txt", 0}, {"pngx", 4},
     };
     for (const auto& c : cases) EXPECT_EQ(fileTypeOfExtension(c.extension), c.code) << c.extension;
