@@ -34,6 +34,14 @@ CFileDialogZ::CFileDialogZ(bool open, const QString& fileName, int startType, QW
         if (info.path() != QStringLiteral(".") || fileName.contains(QLatin1Char('/'))) setDirectory(info.absolutePath());
         selectFile(info.fileName());
     }
+    // The chosen filter names the type, so its extension goes on a name typed without one.
+    connect(this, &QFileDialog::filterSelected, this, [this] {
+        const DialogMode mode = m_bOpen ? DialogMode::Open : DialogMode::Save;
+        const int type = chosenType(0);
+        if (type <= 0) return;  // "Supported files" keeps the extension it had
+        const std::string extension = dialogSetup(mode, type).defaultExtension;
+        if (!extension.empty()) setDefaultSuffix(QString::fromStdString(extension));
+    });
     if (open) {
         // The preview pane goes under the standard controls.
         m_pane = new PreviewPane(this);

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QMetaObject>
 
+#include "app/RavloApp.h"
+#include "frame/MainFrame.h"
+
 namespace ravlo {
 namespace {
 MessageHandler& handler() {
@@ -14,7 +17,10 @@ MessageHandler& handler() {
 QMessageBox::StandardButton showMessage(const QString& text, QMessageBox::Icon icon,
                                         QMessageBox::StandardButtons buttons) {
     if (handler()) return handler()(text, icon, buttons);
-    QMessageBox box(icon, QStringLiteral("Ravlo"), text, buttons, QApplication::activeWindow());
+    // Over the program's window, not in the middle of the screen.
+    QWidget* parent = QApplication::activeWindow();
+    if (!parent && theApp()) parent = theApp()->mainFrame();
+    QMessageBox box(icon, QStringLiteral("Ravlo"), text, buttons, parent);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

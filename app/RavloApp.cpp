@@ -11,7 +11,6 @@
 #include "app/Settings.h"
 #include "document/RavloDoc.h"
 #include "document/RavloEvents.h"
-#include "document/core/CommandTable.h"
 #include "frame/ClientBackground.h"
 #include "frame/MainFrame.h"
 #include "view/RavloView.h"
@@ -57,7 +56,7 @@ bool CRavloApp::InitInstance(const QStringList& arguments) {
     m_nDocType = Settings::readInt(profile::kDocType);
     m_nMenuStyle = Settings::readInt(profile::kMenuStyle);
     m_pMainFrame->setMenuStyle(m_nMenuStyle);
-    m_params = CommandParams{};
+    m_params.reset();
 
     if (Settings::readInt(profile::kMaximized))
         m_pMainFrame->showMaximized();
@@ -93,20 +92,26 @@ CRavloDoc* CRavloApp::OpenDocumentFile(const QString& path) {
         const QString full = QFileInfo(path).absoluteFilePath();
         for (CRavloDoc* doc : m_documents)
             if (doc->pathName() == full && !doc->views().isEmpty()) {
-                m_pMainFrame->client()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(doc->views().first()->parentWidget()));
+                m_pMainFrame->client()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(static_cast<CRavloView*>(doc->views().first())->parentWidget()));
                 return doc;
             }
     }
-    auto* doc = new CRavloDoc(this);
+    auto* doc = new CRavloDoc(this, this);
     m_documents.append(doc);
     if (path.isEmpty()) doc->setTitle(QStringLiteral("Ravlo%1").arg(++m_nDocumentNumber));
-    m_pMainFrame->createView(doc);
+    // The window shows once its image is there: a file that fails to load leaves no blank window.
+    CRavloView* view = m_pMainFrame->createView(doc, false);
     const bool ok = path.isEmpty() ? doc->OnNewDocument() : doc->OnOpenDocument(path);
     if (!ok) {
         closeDocument(doc);
         return nullptr;
     }
     if (!path.isEmpty()) doc->setPathName(path);
+    if (QWidget* frame = view->parentWidget()) {
+        frame->show();
+        m_pMainFrame->client()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame));
+    }
+    doc->UpdateAllViews(kNewImageHint);
     return doc;
 }
 
@@ -115,7 +120,8 @@ void CRavloApp::detachDocument(CRavloDoc* doc) { m_documents.removeAll(doc); }
 void CRavloApp::closeDocument(CRavloDoc* doc) {
     if (!m_documents.contains(doc)) return;
     doc->stopCommand();
-    for (CRavloView* view : doc->views()) {
+    for (DocumentView* documentView : doc->views()) {
+        auto* view = static_cast<CRavloView*>(documentView);
         QWidget* frame = view->parentWidget();
         if (frame) {
             frame->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -139,24 +145,48 @@ bool CRavloApp::PromptImageFile(QString& fileName, bool open, int& type) {
     return true;
 }
 
-bool CRavloApp::handlesCommand(int id) const {
+bool CRavloApp::hasHandler(CommandId id) const {
     switch (id) {
-    case cmd::New: case cmd::Open: case cmd::PrintSetup: case cmd::About: case cmd::CloseAll: return true;
+    case CommandId::New: case CommandId::Open: case CommandId::PrintSetup: case CommandId::About:
+    case CommandId::CloseAll:
+        return true;
     default: return false;
     }
 }
 
-bool CRavloApp::commandEnabled(int id) const { return handlesCommand(id); }
-
-void CRavloApp::onCommand(int id) {
+void CRavloApp::runCommand(CommandId id) {
     switch (id) {
-    case cmd::New: OnFileNew(); break;
-    case cmd::Open: OnFileOpen(); break;
-    case cmd::PrintSetup: OnFilePrintSetup(); break;
-    case cmd::About: OnAppAbout(); break;
-    case cmd::CloseAll: OnCloseAll(); break;
+    case CommandId::New: OnFileNew(); break;
+    case CommandId::Open: OnFileOpen(); break;
+    case CommandId::PrintSetup: OnFilePrintSetup(); break;
+    case CommandId::About: OnAppAbout(); break;
+    case CommandId::CloseAll: OnCloseAll(); break;
     default: break;
     }
+}
+
+QMessageBox::StandardButton CRavloApp::message(const QString& text, QMessageBox::Icon icon,
+                                               QMessageBox::StandardButtons buttons) {
+    return showMessage(text, icon, buttons);
+}
+
+void CRavloApp::postMessage(const QString& text) { ravlo::postMessage(text); }
+
+bool CRavloApp::promptSaveName(QString& name, int& type) {
+    if (type != 0) m_nDocType = type;
+    if (!PromptImageFile(name, false, m_nDocType)) return false;
+    type = m_nDocType;
+    return true;
+}
+
+// The File menu shows the list at once, not at the next rebuild.
+void CRavloApp::addRecentFile(const QString& path) {
+    Settings::addRecentFile(path);
+    if (m_pMainFrame) m_pMainFrame->rebuildMenus();
+}
+
+void CRavloApp::setStatusText(int pane, const QString& text) {
+    if (m_pMainFrame) m_pMainFrame->setPaneText(pane, text);
 }
 
 void CRavloApp::OnFileNew() { OpenDocumentFile(); }
@@ -171,6 +201,10 @@ void CRavloApp::OnCloseAll() {
     // Every document closes at once, without a save prompt.
     const QList<CRavloDoc*> docs = m_documents;
     for (CRavloDoc* doc : docs) closeDocument(doc);
+    if (m_pMainFrame) {
+        m_pMainFrame->clearPanes();
+        m_pMainFrame->updateTitle();
+    }
 }
 
 void CRavloApp::OnAppAbout() {

@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <memory>
 
-#include "app/core/CommandParams.h"
+#include "document/DocumentHost.h"
+#include "document/core/CommandTarget.h"
+#include "document/core/ParameterStore.h"
 #include "kit/TextInfo.h"
 
 class QPrinter;
@@ -17,7 +19,7 @@ namespace ravlo {
 class CRavloDoc;
 class CMainFrame;
 
-class CRavloApp : public QObject {
+class CRavloApp : public QObject, public DocumentHost, public CommandTarget {
     Q_OBJECT
 public:
     CRavloApp();
@@ -38,9 +40,20 @@ public:
     // Shows the image file dialog; true on OK. `type` is read and updated.
     bool PromptImageFile(QString& fileName, bool open, int& type);
 
-    bool handlesCommand(int id) const;
-    bool commandEnabled(int id) const;
-    void onCommand(int id);
+    // The commands that need no document.
+    bool hasHandler(CommandId id) const override;
+    void runCommand(CommandId id) override;
+
+    // What documents ask of the program.
+    QMessageBox::StandardButton message(const QString& text, QMessageBox::Icon icon,
+                                        QMessageBox::StandardButtons buttons) override;
+    void postMessage(const QString& text) override;
+    ParameterStore& parameters() override { return m_params; }
+    bool promptSaveName(QString& name, int& type) override;
+    void addRecentFile(const QString& path) override;
+    void setStatusText(int pane, const QString& text) override;
+    CRavloDoc* newDocument() override { return OpenDocumentFile(); }
+    int takeNewDocumentNumber() override { return m_nNewDocCounter++; }
 
     void OnFileNew();
     void OnFileOpen();
@@ -58,7 +71,7 @@ public:
     int m_nJpegOptions = 0;
     int m_nRawOptions = 0;
     kit::TextInfo m_textInfo;
-    CommandParams m_params;
+    ParameterStore m_params;
     int m_nMenuStyle = 1;
     int m_nDocumentNumber = 0;  // for the default titles "Ravlo1", "Ravlo2", ...
 

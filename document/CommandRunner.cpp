@@ -1,23 +1,23 @@
-// The command runner of a document: the worker thread runs the operation on the image, the
-// progress thread reports to the first view every 333 ms and announces the new image at the end.
+// The command runner of a document: the worker thread copies the image into the undo history
+// and runs the command's catalogue operation on it; the progress thread reports to the first
+// view every 333 ms and announces the new image at the end.
 #include <QCoreApplication>
 
-#include "app/MessageBox.h"
-#include "app/RavloApp.h"
 #include "document/RavloDoc.h"
 #include "document/RavloEvents.h"
-#include "document/core/WorkerOperations.h"
-#include "view/RavloView.h"
 
 namespace ravlo {
 
-bool CRavloDoc::StartCommand(int id) {
+bool CRavloDoc::StartCommand(CommandId id) {
     waitForCommand();  // the threads of the previous command have ended; reap them
+    const Command* command = findCommand(id);
+    if (!command || !command->operation || !operationArgs(*command, m_runOperation, m_runArgs)) return false;
     m_nCommand = id;
-    m_runParams = theApp()->m_params;  // the worker reads its own copy
-    PushUndo();
     kit::Image* image = GetImage();
-    if (!image) return true;
+    if (!image) return false;
+    // The undo copy of a big image is the worker's first job, so the window never waits for it.
+    const int undoSlot = m_history.beginPush();
+    SetModifiedFlag(m_history.modified());
     image->progress() = 0;
     image->escape() = 0;
     {
@@ -26,19 +26,17 @@ bool CRavloDoc::StartCommand(int id) {
     }
     m_hWorker = true;
     m_hProgress = true;
-    m_worker = std::thread([this] { workerMain(); });
+    m_worker = std::thread([this, undoSlot] { workerMain(undoSlot); });
     m_progress = std::thread([this] { progressMain(); });
     return true;
 }
 
-void CRavloDoc::workerMain() {
+void CRavloDoc::workerMain(int undoSlot) {
     kit::Image* image = GetImage();
-    if (!image) {
-        m_hWorker = false;
-        return;
-    }
+    if (undoSlot >= 0) m_history.fillSlot(undoSlot, std::make_unique<kit::Image>(*image));
     BeginTiming();
-    const bool ok = runWorkerOperation(m_nCommand, *image, m_runParams);
+    kit::OpIo io{*image};
+    const bool ok = kit::runOperation(*m_runOperation, io, m_runArgs);
     EndTiming();
     image->progress() = 100;
     bool closing;
@@ -47,7 +45,7 @@ void CRavloDoc::workerMain() {
         closing = m_bClosing;
     }
     // A command stopped because its document closes reports nothing.
-    if (!ok && !closing) postMessage(QString::fromUtf8(image->lastError()));
+    if (!ok && !closing) m_host->postMessage(QString::fromUtf8(image->lastError()));
     m_hWorker = false;
 }
 
@@ -56,7 +54,7 @@ void CRavloDoc::postToFirstView(int type, int percent) {
     {
         std::lock_guard lock(m_postMutex);
         if (m_bClosing || m_views.isEmpty()) return;
-        QCoreApplication::postEvent(m_views.first(), new RunnerEvent(QEvent::Type(type), percent, receipt));
+        QCoreApplication::postEvent(m_views.first()->eventTarget(), new RunnerEvent(QEvent::Type(type), percent, receipt));
     }
     receipt->wait();  // sent synchronously: the view has handled (or dropped) it
 }
@@ -88,7 +86,7 @@ void CRavloDoc::stopCommand() {
         m_bClosing = true;
         if (kit::Image* image = GetImage()) image->escape() = 1;
         // Events waiting for the interface thread would hold the progress thread forever.
-        for (CRavloView* view : m_views) QCoreApplication::removePostedEvents(view, 0);
+        for (DocumentView* view : m_views) QCoreApplication::removePostedEvents(view->eventTarget(), 0);
     }
     if (m_worker.joinable()) m_worker.join();
     if (m_progress.joinable()) m_progress.join();

@@ -6,17 +6,11 @@
 #include <QGuiApplication>
 #include <QCursor>
 
-#include "app/MessageBox.h"
-#include "app/RavloApp.h"
-#include "app/Settings.h"
-#include "kit/codecs/FileTypes.h"
 #include "document/RavloEvents.h"
-#include "document/core/CommandTable.h"
-#include "document/core/WorkerOperations.h"
-#include "frame/MainFrame.h"
+#include "document/core/Frames.h"
+#include "document/core/ParameterStore.h"
+#include "kit/codecs/FileTypes.h"
 #include "kit/ops/Histogram.h"
-#include "view/RavloView.h"
-#include "view/core/ViewGeometry.h"
 
 namespace ravlo {
 namespace {
@@ -29,36 +23,23 @@ struct WaitCursor {
     ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 };
 
-bool evaluateRule(EnableRule rule, const kit::Image* image, bool busy, const CRavloDoc& doc) {
-    // Busy first: while a command runs the worker owns the image's contents.
-    const bool standard = !busy && image && image->isValid();
-    switch (rule) {
-    case EnableRule::Always: return true;
-    case EnableRule::Standard: return standard;
-    case EnableRule::Alpha: return standard && image->hasAlpha();
-    case EnableRule::AlphaPalette: return standard && image->info().alphaPaletteEnabled;
-    case EnableRule::AlphaOrAlphaPalette: return standard && (image->hasAlpha() || image->info().alphaPaletteEnabled);
-    case EnableRule::TransIndex: return standard && image->transIndex() >= 0;
-    case EnableRule::TransIndexOrAlpha: return standard && (image->transIndex() >= 0 || image->hasAlpha());
-    case EnableRule::Selection: return standard && image->hasSelection();
-    case EnableRule::Frames: return standard && doc.framesInMemory();
-    case EnableRule::Palette: return standard && image->numColors() > 0;
-    case EnableRule::ZoomIn: return canZoomIn(doc.m_fZoom, doc.m_bStretch);
-    case EnableRule::ZoomOut: return canZoomOut(doc.m_fZoom, doc.m_bStretch);
-    case EnableRule::ZoomNormal: return canZoomNormal(doc.m_fZoom, doc.m_bStretch);
-    case EnableRule::ViewMode: return true;
-    case EnableRule::Undo: return standard && doc.history().canUndo();
-    case EnableRule::Redo: return standard && doc.history().canRedo();
-    case EnableRule::ActiveDocument: return true;
-    }
-    return false;
+// A name typed without an extension gets the one of the type chosen in the dialog.
+QString withDefaultExtension(const QString& name, int type) {
+    if (QFileInfo(name).fileName().contains(QLatin1Char('.'))) return name;
+    const std::string extension = dialogSetup(DialogMode::Save, type).defaultExtension;
+    return extension.empty() ? name : name + QLatin1Char('.') + QString::fromStdString(extension);
 }
 
 }  // namespace
 
-CRavloDoc::CRavloDoc(QObject* parent) : QObject(parent) {}
+CRavloDoc::CRavloDoc(DocumentHost* host, QObject* parent) : QObject(parent), m_host(host) {}
 
 CRavloDoc::~CRavloDoc() { stopCommand(); }
+
+QMessageBox::StandardButton CRavloDoc::message(const QString& text, QMessageBox::Icon icon,
+                                               QMessageBox::StandardButtons buttons) {
+    return m_host->message(text, icon, buttons);
+}
 
 void CRavloDoc::setTitle(const QString& title) {
     m_title = title;
@@ -68,7 +49,7 @@ void CRavloDoc::setTitle(const QString& title) {
 void CRavloDoc::setPathName(const QString& path) {
     m_pathName = QFileInfo(path).absoluteFilePath();
     setTitle(QFileInfo(path).fileName());
-    Settings::addRecentFile(m_pathName);
+    m_host->addRecentFile(m_pathName);
 }
 
 void CRavloDoc::SetModifiedFlag(bool modified) {
@@ -111,13 +92,12 @@ void CRavloDoc::Redo() {
 }
 
 void CRavloDoc::RefreshStatusBar() {
-    CMainFrame* frame = theApp() ? theApp()->mainFrame() : nullptr;
     kit::Image* image = GetImage();
     // While a command runs the worker may be changing the image's size: keep the old texts.
-    if (!frame || !image || isBusy()) return;
-    frame->setPaneText(4, QString::asprintf("(%dx%dx%d)", image->width(), image->height(), image->bpp()));
-    frame->setPaneText(3, QString::fromStdString(statusBarTypeName(int(image->type()))));
-    frame->setPaneText(2, QString::asprintf("Time (s): %.3f", double(m_fElapsed)));
+    if (!image || isBusy()) return;
+    m_host->setStatusText(4, QString::asprintf("(%dx%dx%d)", image->width(), image->height(), image->bpp()));
+    m_host->setStatusText(3, QString::fromStdString(statusBarTypeName(int(image->type()))));
+    m_host->setStatusText(2, QString::asprintf("Time (s): %.3f", double(m_fElapsed)));
 }
 
 void CRavloDoc::BeginTiming() { m_perfStart = std::chrono::steady_clock::now(); }
@@ -133,7 +113,7 @@ bool CRavloDoc::OnNewDocument() {
     if (image->create(320, 240, 24)) std::memset(image->bits(), 255, image->imageSize());
     EndTiming();
     if (!image->isValid()) {
-        showMessage(QString::fromUtf8(image->lastError()));
+        message(QString::fromUtf8(image->lastError()));
         return false;
     }
     setImageFresh(std::move(image));
@@ -157,7 +137,7 @@ bool CRavloDoc::OnOpenDocument(const QString& path) {
     image->load(local, uint32_t(type));
     EndTiming();
     if (!image->isValid()) {
-        showMessage(QString::fromUtf8(image->lastError()));
+        message(QString::fromUtf8(image->lastError()));
         return false;
     }
     const int frames = image->numFrames();
@@ -166,18 +146,18 @@ bool CRavloDoc::OnOpenDocument(const QString& path) {
     UpdateAllViews(kNewImageHint);
 
     if (frames > 1) {
-        auto answer = showMessage(QStringLiteral("File with %1 images. Read all?").arg(frames), QMessageBox::Question,
+        auto answer = message(QStringLiteral("File with %1 images. Read all?").arg(frames), QMessageBox::Question,
                                   QMessageBox::Ok | QMessageBox::Cancel);
         if (answer == QMessageBox::Ok) {
             const QString name = QFileInfo(path).fileName();
             for (int i = 1; i < frames; ++i) {
-                CRavloDoc* doc = theApp()->OpenDocumentFile();
+                CRavloDoc* doc = m_host->newDocument();
                 if (!doc) break;
                 auto frame = std::make_unique<kit::Image>();
                 frame->selectFrame(i);
                 frame->load(local, uint32_t(type));
                 if (!frame->isValid()) {
-                    showMessage(QString::fromUtf8(frame->lastError()));
+                    message(QString::fromUtf8(frame->lastError()));
                     continue;
                 }
                 doc->ReplaceImage(std::move(frame));
@@ -191,11 +171,11 @@ bool CRavloDoc::OnOpenDocument(const QString& path) {
             current->selectFrame(frames - 1);
             current->load(local, uint32_t(type));
             if (!current->isValid()) {
-                showMessage(QString::fromUtf8(current->lastError()));
+                message(QString::fromUtf8(current->lastError()));
                 return false;
             }
             UpdateAllViews(kNewImageHint);
-            if (showMessage(QStringLiteral("Play animation?"), QMessageBox::Question,
+            if (message(QStringLiteral("Play animation?"), QMessageBox::Question,
                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
                 setPlayAnimation(true);
         }
@@ -214,12 +194,17 @@ bool CRavloDoc::OnOpenDocument(const QString& path) {
 bool CRavloDoc::OnSaveDocument(const QString& path) {
     const std::string local = QFile::encodeName(path).toStdString();
     std::string extension;
-    if (!extensionOfPath(local, extension)) return false;
-    const int type = fileTypeOfExtension(extension);
-    if (type == 0) return false;
+    const int type = extensionOfPath(local, extension) ? fileTypeOfExtension(extension) : 0;
+    if (type == 0) {
+        message(extension.empty() ? QStringLiteral("Cannot save %1: the name has no file type extension.")
+                                        .arg(QFileInfo(path).fileName())
+                                  : QStringLiteral("Cannot save %1: \".%2\" is not a file type Ravlo can write.")
+                                        .arg(QFileInfo(path).fileName(), QString::fromStdString(extension)));
+        return false;
+    }
     kit::Image* image = GetImage();
     if (type == kit::kTypeGif && image->bpp() > 8)
-        showMessage(QStringLiteral("The image will be saved as a true color GIF!\nThis is ok for Ravlo, but not for "
+        message(QStringLiteral("The image will be saved as a true color GIF!\nThis is ok for Ravlo, but not for "
                                    "many other programs.\nFor better compatibility, please use DecreaseBpp to 8 bits "
                                    "or less."),
                     QMessageBox::Information);
@@ -228,9 +213,16 @@ bool CRavloDoc::OnSaveDocument(const QString& path) {
     EndTiming();
     RefreshStatusBar();
     if (!ok) {
-        showMessage(QString::fromUtf8(image->lastError()));
+        message(QString::fromUtf8(image->lastError()));
         return false;
     }
+    // PNM files take their kind from the picture: a colour picture under a grey map's name
+    // is still a pixmap, and the user is told so.
+    if (extension == "pgm" && !(image->bpp() <= 8 && image->isGrey()))
+        message(QStringLiteral("%1 was written as a colour PNM pixmap (PPM): the image has colours. "
+                               "Make it grey (Colors, Gray Scale) to write a grey map.")
+                    .arg(QFileInfo(path).fileName()),
+                QMessageBox::Information);
     return true;
 }
 
@@ -254,9 +246,9 @@ bool CRavloDoc::DoSave(const QString& givenPath, bool replace) {
                     break;
                 }
         }
-        CRavloApp* app = theApp();
-        if (image->type() != 0) app->m_nDocType = int(image->type());
-        if (!app->PromptImageFile(newName, false, app->m_nDocType)) return false;
+        int type = int(image->type());
+        if (!m_host->promptSaveName(newName, type)) return false;
+        newName = withDefaultExtension(newName, type);
     }
     const bool wasModified = m_bModified;
     bool ok;
@@ -283,30 +275,30 @@ bool CRavloDoc::SaveModified() {
     if (isBusy()) stopCommand();
     QString name = m_pathName.isEmpty() ? m_title : m_pathName;
     if (name.endsWith(QLatin1String(kModifiedSuffix))) name.chop(3);
-    auto answer = showMessage(QStringLiteral("Save changes to %1?").arg(name), QMessageBox::Question,
+    auto answer = message(QStringLiteral("Save changes to %1?").arg(name), QMessageBox::Question,
                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel) return false;
     if (answer == QMessageBox::No) return true;
     return DoSave(m_pathName, true);
 }
 
-void CRavloDoc::addView(CRavloView* view) {
+void CRavloDoc::addView(DocumentView* view) {
     std::lock_guard lock(m_postMutex);
     m_views.append(view);
 }
 
-void CRavloDoc::removeView(CRavloView* view) {
+void CRavloDoc::removeView(DocumentView* view) {
     std::lock_guard lock(m_postMutex);
     m_views.removeAll(view);
 }
 
-QList<CRavloView*> CRavloDoc::views() const {
+QList<DocumentView*> CRavloDoc::views() const {
     std::lock_guard lock(m_postMutex);
     return m_views;
 }
 
 void CRavloDoc::UpdateAllViews(int hint) {
-    for (CRavloView* view : views()) view->OnUpdate(hint);
+    for (DocumentView* view : views()) view->OnUpdate(hint);
 }
 
 bool CRavloDoc::framesInMemory() const {
@@ -343,34 +335,18 @@ void CRavloDoc::nextFrame() {
 
 void CRavloDoc::setPlayAnimation(bool on) {
     m_bPlayAnimation = on;
-    QList<CRavloView*> v = views();
+    QList<DocumentView*> v = views();
     if (!v.isEmpty()) v.first()->setAnimationTimer(on ? 200 : -1);
-}
-
-void CRavloDoc::zoomIn() {
-    if (!canZoomIn(m_fZoom, m_bStretch)) return;
-    m_fZoom = zoomInStep(m_fZoom);
-    if (CMainFrame* f = theApp()->mainFrame()) f->setPaneText(2, QString::fromStdString(zoomInText(m_fZoom)));
-    UpdateAllViews(kNewImageHint);
-}
-
-void CRavloDoc::zoomOut() {
-    if (!canZoomOut(m_fZoom, m_bStretch)) return;
-    m_fZoom = zoomOutStep(m_fZoom);
-    if (CMainFrame* f = theApp()->mainFrame()) f->setPaneText(2, QString::fromStdString(zoomOutText(m_fZoom)));
-    UpdateAllViews(kNewImageHint);
 }
 
 void CRavloDoc::duplicate() {
     kit::Image* image = GetImage();
     if (!image) return;
-    CRavloApp* app = theApp();
-    CRavloDoc* doc = app->OpenDocumentFile();
+    CRavloDoc* doc = m_host->newDocument();
     if (!doc) return;
     auto copy = std::make_unique<kit::Image>(*image);
     doc->ReplaceImage(std::move(copy));
-    doc->setTitle(QStringLiteral("Copy %1 of %2").arg(app->m_nNewDocCounter).arg(m_title));
-    app->m_nNewDocCounter++;
+    doc->setTitle(QStringLiteral("Copy %1 of %2").arg(m_host->takeNewDocumentNumber()).arg(m_title));
     doc->UpdateAllViews(kNewImageHint);
     doc->RefreshStatusBar();
 }
@@ -403,61 +379,86 @@ uint32_t CRavloDoc::histogramMax() {
     return m_histogramMax;
 }
 
-bool CRavloDoc::handlesCommand(int id) const {
+bool CRavloDoc::hasHandler(CommandId id) const {
     switch (id) {
-    case cmd::Save: case cmd::SaveAs: case cmd::Print: case cmd::Duplicate: case cmd::Undo: case cmd::Redo:
-    case cmd::ZoomIn: case cmd::ZoomOut: case cmd::ZoomNormal: case cmd::Stretch: case cmd::Smooth:
-    case cmd::PreviousFrame: case cmd::NextFrame: case cmd::PlayAnimation:
+    case CommandId::Save: case CommandId::SaveAs: case CommandId::Duplicate: case CommandId::Undo:
+    case CommandId::Redo: case CommandId::PreviousFrame: case CommandId::NextFrame: case CommandId::PlayAnimation:
         return true;
-    default:
-        return hasWorkerOperation(id);
+    default: {
+        // An image command runs once its operation is in the catalogue and its dialog exists.
+        const Command* command = findCommand(id);
+        return command && command->operation && command->dialog == 0 &&
+               kit::findOperation(operationName(*command)) != nullptr;
+    }
     }
 }
 
-CommandUiState CRavloDoc::commandState(int id) const {
-    CommandUiState state;
-    const Command* command = findCommand(id);
-    if (!command || !handlesCommand(id)) return state;
-    state.enabled = evaluateRule(command->enable, GetImage(), isBusy(), *this);
+CommandUi CRavloDoc::commandUi(CommandId id) const {
+    CommandUi ui;
     switch (id) {
-    case cmd::Undo:
-        state.caption = QStringLiteral("Undo (%1)\tCtrl+Z").arg(m_history.undoCount());
+    case CommandId::Undo:
+        // While a command runs the history is the worker's.
+        if (!isBusy()) ui.caption = "Undo (" + std::to_string(m_history.undoCount()) + ")\tCtrl+Z";
         break;
-    case cmd::Stretch: state.checked = m_bStretch; break;
-    case cmd::Smooth: state.checked = m_bSmooth; break;
-    case cmd::PlayAnimation: state.checked = m_bPlayAnimation; break;
-    case cmd::ZoomIn: case cmd::ZoomOut: case cmd::ZoomNormal:
-        state.enabled = state.enabled && GetImage() && !isBusy();
-        break;
+    case CommandId::PlayAnimation: ui.checked = m_bPlayAnimation; break;
     default: break;
     }
-    return state;
+    return ui;
 }
 
-void CRavloDoc::onCommand(int id) {
-    if (!commandState(id).enabled) return;
+void CRavloDoc::runCommand(CommandId id) {
     switch (id) {
-    case cmd::Save: DoSave(m_pathName, true); return;
-    case cmd::SaveAs: DoSave(QString(), true); return;
-    case cmd::Print: {
-        QList<CRavloView*> v = views();
-        if (!v.isEmpty()) v.first()->OnFilePrint();
-        return;
+    case CommandId::Save: DoSave(m_pathName, true); return;
+    case CommandId::SaveAs: DoSave(QString(), true); return;
+    case CommandId::Duplicate: duplicate(); return;
+    case CommandId::Undo: Undo(); return;
+    case CommandId::Redo: Redo(); return;
+    case CommandId::PreviousFrame: previousFrame(); return;
+    case CommandId::NextFrame: nextFrame(); return;
+    case CommandId::PlayAnimation: setPlayAnimation(!m_bPlayAnimation); return;
+    default: break;
     }
-    case cmd::Duplicate: duplicate(); return;
-    case cmd::Undo: Undo(); return;
-    case cmd::Redo: Redo(); return;
-    case cmd::ZoomIn: zoomIn(); return;
-    case cmd::ZoomOut: zoomOut(); return;
-    case cmd::ZoomNormal: m_fZoom = 1.0f; UpdateAllViews(kNewImageHint); return;
-    case cmd::Stretch: m_bStretch = !m_bStretch; UpdateAllViews(0); return;
-    case cmd::Smooth: m_bSmooth = !m_bSmooth; UpdateAllViews(0); return;
-    case cmd::PreviousFrame: previousFrame(); return;
-    case cmd::NextFrame: nextFrame(); return;
-    case cmd::PlayAnimation: setPlayAnimation(!m_bPlayAnimation); return;
-    default:
-        if (hasWorkerOperation(id)) StartCommand(id);
-        return;
+    const Command* command = findCommand(id);
+    const kit::Operation* op = nullptr;
+    kit::OpArgs args;
+    if (!command || !operationArgs(*command, op, args)) return;
+    if (command->run == RunMode::Worker)
+        StartCommand(id);
+    else
+        runOnInterfaceThread(*command, *op, args);
+}
+
+bool CRavloDoc::operationArgs(const Command& command, const kit::Operation*& op, kit::OpArgs& args) const {
+    std::string error;
+    if (std::string_view(command.operation).find('=') != std::string_view::npos)
+        return kit::parseOperation(command.operation, op, args, error);
+    op = kit::findOperation(command.operation);
+    if (op) args = m_host->parameters().args(*op);
+    return op != nullptr;
+}
+
+// Commands that change the image on the interface thread record their undo step first; those
+// that only show something (Count Colors) leave the image alone and show what it reports.
+void CRavloDoc::runOnInterfaceThread(const Command& command, const kit::Operation& op, const kit::OpArgs& args) {
+    kit::Image* image = GetImage();
+    if (!image) return;
+    const bool changes = command.run == RunMode::InPlace || command.run == RunMode::InPlaceNoUndo;
+    if (command.run == RunMode::InPlace) PushUndo();
+    kit::OpIo io{*image};
+    bool ok;
+    {
+        WaitCursor wait;
+        BeginTiming();
+        ok = kit::runOperation(op, io, args);
+        EndTiming();
+    }
+    RefreshStatusBar();
+    if (changes) {
+        UpdateAllViews(kNewImageHint);
+    } else if (ok && !io.report.empty()) {
+        message(QString::fromStdString(io.report), QMessageBox::Information);
+    } else if (!ok) {
+        message(QString::fromUtf8(image->lastError()));
     }
 }
 

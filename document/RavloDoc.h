@@ -1,5 +1,6 @@
 // One open image: the image with its undo history, loading and saving, the running command,
-// and the view state that all views of the image share.
+// and the view state that all views of the image share. What it needs from the program above
+// it comes through its DocumentHost; its windows are DocumentViews.
 #pragma once
 
 #include <QList>
@@ -13,26 +14,23 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/CommandParams.h"
+#include "document/DocumentHost.h"
+#include "document/core/CommandTable.h"
+#include "document/core/CommandTarget.h"
 #include "document/core/UndoHistory.h"
 #include "kit/Exif.h"
 #include "kit/Image.h"
+#include "kit/catalogue/Catalogue.h"
 
 namespace ravlo {
 
-class CRavloView;
-
-struct CommandUiState {
-    bool enabled = false;
-    bool checked = false;
-    QString caption;  // empty: keep the table's caption
-};
-
-class CRavloDoc : public QObject {
+class CRavloDoc : public QObject, public CommandTarget {
     Q_OBJECT
 public:
-    explicit CRavloDoc(QObject* parent = nullptr);
+    explicit CRavloDoc(DocumentHost* host, QObject* parent = nullptr);
     ~CRavloDoc() override;
+
+    DocumentHost* host() const { return m_host; }
 
     // Title and path; the title carries " * " while the document is modified.
     QString title() const { return m_title; }
@@ -62,23 +60,23 @@ public:
     // Asks whether to save a modified document; false when the user cancels.
     bool SaveModified();
 
-    // Command runner.
-    bool StartCommand(int id);
+    // Command runner: the command's catalogue operation on the worker thread.
+    bool StartCommand(CommandId id);
     bool isBusy() const { return m_hWorker.load(); }
     // Stops a running command (escape flag) and waits for its threads; used when closing.
     void stopCommand();
-    void waitForCommand();  // tests: waits until the worker and the progress thread have ended
+    void waitForCommand();  // waits until the worker and the progress thread have ended
 
     // Views.
-    void addView(CRavloView* view);
-    void removeView(CRavloView* view);
-    QList<CRavloView*> views() const;
+    void addView(DocumentView* view);
+    void removeView(DocumentView* view);
+    QList<DocumentView*> views() const;
     void UpdateAllViews(int hint);
 
-    // Commands that the document handles.
-    bool handlesCommand(int id) const;
-    CommandUiState commandState(int id) const;
-    void onCommand(int id);
+    // The commands the document owns.
+    bool hasHandler(CommandId id) const override;
+    void runCommand(CommandId id) override;
+    CommandUi commandUi(CommandId id) const override;
 
     // Frames and animation.
     void previousFrame();
@@ -92,7 +90,7 @@ public:
     bool m_bSmooth = false;
     bool m_bPickTransparency = false;
     bool m_bPlayAnimation = false;
-    int m_nCommand = 0;
+    CommandId m_nCommand = CommandId::None;
     std::vector<QPoint> m_selPoints = std::vector<QPoint>(8000);
     int m_nSelPoints = 0;
     bool m_bRectSelection = false;
@@ -109,22 +107,26 @@ signals:
     void commandFinished();
 
 private:
+    QMessageBox::StandardButton message(const QString& text, QMessageBox::Icon icon = QMessageBox::Warning,
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     void showFrame(int index);
-    void zoomIn();
-    void zoomOut();
     void duplicate();
-    void workerMain();
+    void runOnInterfaceThread(const Command& command, const kit::Operation& op, const kit::OpArgs& args);
+    bool operationArgs(const Command& command, const kit::Operation*& op, kit::OpArgs& args) const;
+    void workerMain(int undoSlot);
     void progressMain();
     void postToFirstView(int type, int percent);
     void setImageFresh(std::unique_ptr<kit::Image> image);
 
+    DocumentHost* m_host;
     QString m_title;
     QString m_pathName;
     bool m_bModified = false;
     UndoHistory m_history;
-    QList<CRavloView*> m_views;
+    QList<DocumentView*> m_views;
 
-    CommandParams m_runParams;
+    const kit::Operation* m_runOperation = nullptr;  // the worker's operation and its values
+    kit::OpArgs m_runArgs;
     std::atomic<bool> m_hWorker{false};
     std::atomic<bool> m_hProgress{false};
     std::thread m_worker;

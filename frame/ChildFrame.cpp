@@ -14,10 +14,20 @@ CChildFrame::CChildFrame(CRavloDoc* doc, QWidget* parent) : QMdiSubWindow(parent
     setAttribute(Qt::WA_DeleteOnClose);
     m_view = new CRavloView(doc, this);
     setWidget(m_view);
-    setWindowTitle(doc->title());
     setWindowIcon(QIcon(QStringLiteral(":/ravlo.png")));
-    connect(doc, &CRavloDoc::titleChanged, this, &QWidget::setWindowTitle);
+    connect(doc, &CRavloDoc::titleChanged, this, [doc] { retitle(doc); });
     resize(360, 280);
+    retitle(doc);
+}
+
+// With several windows on one image each is numbered: "name:1", "name:2".
+void CChildFrame::retitle(CRavloDoc* doc) {
+    const QList<CRavloView*> views = viewsOf(doc);
+    for (int i = 0; i < views.size(); ++i) {
+        QWidget* frame = views[i]->parentWidget();
+        if (!frame) continue;
+        frame->setWindowTitle(views.size() > 1 ? QStringLiteral("%1:%2").arg(doc->title()).arg(i + 1) : doc->title());
+    }
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {
@@ -27,10 +37,14 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    CRavloDoc* doc = m_doc;
     if (lastView) {
-        CRavloDoc* doc = m_doc;
         // The document goes once this window has gone.
         QTimer::singleShot(0, theApp(), [doc] { theApp()->closeDocument(doc); });
+    } else {
+        QTimer::singleShot(0, theApp(), [doc] {
+            if (theApp()->documents().contains(doc)) retitle(doc);
+        });
     }
     if (CMainFrame* frame = theApp()->mainFrame()) QTimer::singleShot(0, frame, [frame] { frame->rebuildMenus(); });
 }

@@ -15,6 +15,8 @@ public:
     explicit CChildFrame(CRavloDoc* doc, QWidget* parent = nullptr);
     CRavloView* view() const { return m_view; }
     CRavloDoc* document() const { return m_doc; }
+    // Titles of all windows of a document.
+    static void retitle(CRavloDoc* doc);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -16,6 +16,7 @@
 #include "app/RavloApp.h"
 #include "app/Settings.h"
 #include "document/RavloDoc.h"
+#include "document/RavloEvents.h"
 #include "document/core/CommandTable.h"
 #include "frame/ChildFrame.h"
 #include "frame/ClientBackground.h"
@@ -50,7 +51,11 @@ bool CMainFrame::LoadFrame() {
     setCentralWidget(m_client);
     connect(m_client, &QMdiArea::subWindowActivated, this, [this] {
         rebuildMenus();
-        if (CRavloDoc* doc = activeDocument()) doc->RefreshStatusBar();
+        updateTitle();
+        if (CRavloDoc* doc = activeDocument())
+            doc->RefreshStatusBar();
+        else
+            clearPanes();
         update();
     });
 
@@ -64,7 +69,7 @@ bool CMainFrame::LoadFrame() {
     pane->setObjectName(QStringLiteral("176"));
     pane->setWindowTitle(QStringLiteral("ColorPane"));
     auto* paneButton = new QWidget(pane);
-    paneButton->setObjectName(QStringLiteral("33035"));
+    paneButton->setObjectName(QString::number(commandNumber(CommandId::ColorPane)));
     paneButton->setFixedSize(420, 42);
     pane->addWidget(paneButton);
     addToolBar(Qt::BottomToolBarArea, pane);
@@ -87,15 +92,17 @@ void CMainFrame::createActions() {
         auto* action = new QAction(this);
         QString caption = QString::fromUtf8(command.caption);
         action->setText(caption);
-        action->setData(command.id);
+        action->setData(commandNumber(command.id));
         action->setIcon(commandIcon(command));
         action->setToolTip(QString::fromStdString(plainCaption(command.caption)));
         action->setStatusTip(action->toolTip());
         action->setCheckable(command.checkable);
         QList<QKeySequence> keys;
         const std::string_view accelerator = acceleratorText(command.caption);
-        if (!accelerator.empty() && accelerator.size() > 1) keys << QKeySequence(QString::fromUtf8(accelerator.data(), qsizetype(accelerator.size())));
-        if (accelerator == "+") keys << QKeySequence(Qt::KeypadModifier | Qt::Key_Plus);
+        if (!accelerator.empty())
+            keys << QKeySequence(QString::fromUtf8(accelerator.data(), qsizetype(accelerator.size())));
+        // Keys named by a single character also work from the keypad.
+        if (accelerator == "+") keys << QKeySequence(Qt::KeypadModifier | Qt::Key_Plus) << QKeySequence(Qt::Key_Equal);
         if (accelerator == "-") keys << QKeySequence(Qt::KeypadModifier | Qt::Key_Minus);
         if (accelerator == "/") keys << QKeySequence(Qt::KeypadModifier | Qt::Key_Slash);
         if (command.shortcut)
@@ -104,9 +111,9 @@ void CMainFrame::createActions() {
         action->setShortcuts(keys);
         action->setShortcutContext(Qt::ApplicationShortcut);
         addAction(action);
-        const int id = command.id;
+        const CommandId id = command.id;
         connect(action, &QAction::triggered, this, [this, id] { onCommand(id); });
-        m_actions.insert(id, action);
+        m_actions.insert(commandNumber(id), action);
     }
 }
 
@@ -114,10 +121,10 @@ QToolBar* CMainFrame::createToolBar(int number, const QString& title, Qt::ToolBa
     auto* bar = new QToolBar(title, this);
     bar->setObjectName(QString::number(number));
     bar->setIconSize(QSize(24, 24));
-    for (int id : toolBarCommands(number)) {
-        if (id == 0)
+    for (CommandId id : toolBarCommands(number)) {
+        if (id == CommandId::None)
             bar->addSeparator();
-        else if (QAction* a = m_actions.value(id))
+        else if (QAction* a = action(id))
             bar->addAction(a);
     }
     addToolBar(area, bar);
@@ -148,6 +155,12 @@ void CMainFrame::createStatusBar() {
     }
 }
 
+// Without an image the image's panes say nothing.
+void CMainFrame::clearPanes() {
+    setPaneText(0, QStringLiteral("Ready"));
+    for (int pane = 1; pane <= 4; ++pane) setPaneText(pane, QString());
+}
+
 void CMainFrame::setPaneText(int pane, const QString& text) {
     if (pane >= 0 && pane < m_panes.size()) m_panes[pane]->setText(text);
 }
@@ -161,7 +174,7 @@ void CMainFrame::addMenuItems(QMenu* menu, const std::vector<MenuItem>& items) {
         switch (item.kind) {
         case MenuItem::Separator: menu->addSeparator(); break;
         case MenuItem::Item:
-            if (QAction* a = m_actions.value(item.id)) menu->addAction(a);
+            if (QAction* a = action(item.id)) menu->addAction(a);
             break;
         case MenuItem::Popup: {
             QMenu* sub = menu->addMenu(QString::fromUtf8(item.title));
@@ -172,7 +185,7 @@ void CMainFrame::addMenuItems(QMenu* menu, const std::vector<MenuItem>& items) {
             const QStringList files = Settings::recentFiles();
             for (int i = 0; i < files.size(); ++i) {
                 QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(files[i]));
-                a->setData(cmd::Mru1 + i);
+                a->setData(commandNumber(CommandId::RecentFile1) + i);
                 const QString path = files[i];
                 connect(a, &QAction::triggered, this, [path] {
                     if (!theApp()->OpenDocumentFile(path)) Settings::removeRecentFile(path);
@@ -221,12 +234,20 @@ void CMainFrame::setMenuStyle(int style) {
 
 QList<QMdiSubWindow*> CMainFrame::childFrames() const { return m_client->subWindowList(QMdiArea::CreationOrder); }
 
-CRavloView* CMainFrame::createView(CRavloDoc* doc) {
+CRavloView* CMainFrame::createView(CRavloDoc* doc, bool show) {
     auto* child = new CChildFrame(doc);
     m_client->addSubWindow(child);
-    child->show();
+    CChildFrame::retitle(doc);
+    connect(child, &QWidget::windowTitleChanged, this, &CMainFrame::updateTitle);
+    if (show) child->show();
     rebuildMenus();
     return child->view();
+}
+
+// The main window names the active image, as "Ravlo - name".
+void CMainFrame::updateTitle() {
+    QMdiSubWindow* active = m_client ? m_client->activeSubWindow() : nullptr;
+    setWindowTitle(active ? QStringLiteral("Ravlo - %1").arg(active->windowTitle()) : QStringLiteral("Ravlo"));
 }
 
 CRavloView* CMainFrame::activeView() const {
@@ -241,37 +262,32 @@ CRavloDoc* CMainFrame::activeDocument() const {
     return view ? view->GetDocument() : nullptr;
 }
 
-bool CMainFrame::handlesCommand(int id) const {
+bool CMainFrame::hasHandler(CommandId id) const {
     switch (id) {
-    case cmd::ToolBar: case cmd::CmdBar: case cmd::PaintToolBar: case cmd::ColorPaneBar: case cmd::StatusBarToggle:
-    case cmd::FullScreen: case cmd::MenuDefault: case cmd::MenuXP: case cmd::Close: case cmd::NewWindow:
-    case cmd::Cascade: case cmd::TileHorizontal: case cmd::ArrangeIcons: case cmd::Exit:
+    case CommandId::ToolBar: case CommandId::CmdBar: case CommandId::PaintToolBar: case CommandId::ColorPaneBar:
+    case CommandId::StatusBar: case CommandId::FullScreen: case CommandId::MenuDefault: case CommandId::MenuXP:
+    case CommandId::Close: case CommandId::NewWindow: case CommandId::Cascade: case CommandId::Tile:
+    case CommandId::ArrangeIcons: case CommandId::Exit:
         return true;
     default: return false;
     }
 }
 
-bool CMainFrame::commandEnabled(int id) const {
-    switch (id) {
-    case cmd::Close: case cmd::NewWindow: case cmd::Cascade: case cmd::TileHorizontal: case cmd::ArrangeIcons:
-        return activeDocument() != nullptr;
-    default: return true;
-    }
-}
-
-bool CMainFrame::commandChecked(int id) const {
+CommandUi CMainFrame::commandUi(CommandId id) const {
     auto visible = [this](int bar) { return m_toolBars.value(bar) && m_toolBars.value(bar)->isVisible(); };
+    CommandUi ui;
     switch (id) {
-    case cmd::ToolBar: return visible(128);
-    case cmd::CmdBar: return visible(171);
-    case cmd::PaintToolBar: return visible(178);
-    case cmd::ColorPaneBar: return visible(176);
-    case cmd::StatusBarToggle: return statusBar()->isVisible();
-    case cmd::FullScreen: return m_bFullScreen;
-    case cmd::MenuDefault: return m_nMenuStyle == 0;
-    case cmd::MenuXP: return m_nMenuStyle == 1;
-    default: return false;
+    case CommandId::ToolBar: ui.checked = visible(128); break;
+    case CommandId::CmdBar: ui.checked = visible(171); break;
+    case CommandId::PaintToolBar: ui.checked = visible(178); break;
+    case CommandId::ColorPaneBar: ui.checked = visible(176); break;
+    case CommandId::StatusBar: ui.checked = statusBar()->isVisible(); break;
+    case CommandId::FullScreen: ui.checked = m_bFullScreen; break;
+    case CommandId::MenuDefault: ui.checked = m_nMenuStyle == 0; break;
+    case CommandId::MenuXP: ui.checked = m_nMenuStyle == 1; break;
+    default: break;
     }
+    return ui;
 }
 
 void CMainFrame::updateCommandStates() {
@@ -279,63 +295,60 @@ void CMainFrame::updateCommandStates() {
     setPaneText(5, keys.caps ? QStringLiteral("CAP") : QString());
     setPaneText(6, keys.num ? QStringLiteral("NUM") : QString());
     setPaneText(7, keys.scroll ? QStringLiteral("SCRL") : QString());
-    CRavloDoc* doc = activeDocument();
-    CRavloApp* app = theApp();
-    for (auto it = m_actions.begin(); it != m_actions.end(); ++it) {
-        const int id = it.key();
-        QAction* action = it.value();
-        const Command* command = findCommand(id);
-        bool enabled = false, checked = false;
-        QString caption = QString::fromUtf8(command->caption);
-        if (doc && doc->handlesCommand(id)) {
-            CommandUiState state = doc->commandState(id);
-            enabled = state.enabled;
-            checked = state.checked;
-            if (!state.caption.isEmpty()) caption = state.caption;
-        } else if (handlesCommand(id)) {
-            enabled = commandEnabled(id);
-            checked = commandChecked(id);
-        } else if (app && app->handlesCommand(id)) {
-            enabled = app->commandEnabled(id);
-        }
-        if (id == cmd::Undo && !doc) caption = QStringLiteral("Undo (0)\tCtrl+Z");
-        if (action->isEnabled() != enabled) action->setEnabled(enabled);
-        if (action->isCheckable() && action->isChecked() != checked) action->setChecked(checked);
-        if (action->text() != caption) action->setText(caption);
+    const CommandContext context = m_dispatcher.context();
+    for (const Command& command : commandTable()) {
+        QAction* a = action(command.id);
+        if (!a) continue;
+        const bool enabled = m_dispatcher.enabled(command, context);
+        CommandTarget* owner = m_dispatcher.target(command.owner);
+        const CommandUi ui = owner ? owner->commandUi(command.id) : CommandUi{};
+        QString caption = ui.caption.empty() ? QString::fromUtf8(command.caption) : QString::fromStdString(ui.caption);
+        if (command.id == CommandId::Undo && !context.hasDocument) caption = QStringLiteral("Undo (0)\tCtrl+Z");
+        if (a->isEnabled() != enabled) a->setEnabled(enabled);
+        if (a->isCheckable() && a->isChecked() != ui.checked) a->setChecked(ui.checked);
+        if (a->text() != caption) a->setText(caption);
     }
 }
 
-void CMainFrame::onCommand(int id) {
-    updateCommandStates();
-    if (QAction* a = m_actions.value(id); a && !a->isEnabled()) return;
-    CRavloDoc* doc = activeDocument();
-    if (doc && doc->handlesCommand(id)) {
-        doc->onCommand(id);
-    } else if (handlesCommand(id)) {
-        switch (id) {
-        case cmd::ToolBar: toggleBar(m_toolBars.value(128)); break;
-        case cmd::CmdBar: toggleBar(m_toolBars.value(171)); break;
-        case cmd::PaintToolBar: toggleBar(m_toolBars.value(178)); break;
-        case cmd::ColorPaneBar: toggleBar(m_toolBars.value(176)); break;
-        case cmd::StatusBarToggle: toggleBar(statusBar()); break;
-        case cmd::FullScreen: setFullScreenMode(!m_bFullScreen); break;
-        case cmd::MenuDefault: setMenuStyle(0); break;
-        case cmd::MenuXP: setMenuStyle(1); break;
-        case cmd::Close:
-            if (QMdiSubWindow* w = m_client->activeSubWindow()) w->close();
-            break;
-        case cmd::NewWindow:
-            if (doc) createView(doc)->OnUpdate(1025);
-            break;
-        case cmd::Cascade: m_client->cascadeSubWindows(); break;
-        case cmd::TileHorizontal: m_client->tileSubWindows(); break;
-        case cmd::ArrangeIcons: m_client->tileSubWindows(); break;
-        case cmd::Exit: close(); break;
+bool CMainFrame::runShortcut(const QKeySequence& key) {
+    for (const Command& command : commandTable()) {
+        QAction* a = action(command.id);
+        if (a && a->shortcuts().contains(key)) {
+            onCommand(command.id);
+            return true;
         }
-    } else if (theApp()->handlesCommand(id)) {
-        theApp()->onCommand(id);
     }
+    return false;
+}
+
+void CMainFrame::onCommand(CommandId id) {
+    m_dispatcher.run(id);
     updateCommandStates();
+}
+
+void CMainFrame::runCommand(CommandId id) {
+    CRavloDoc* doc = activeDocument();
+    switch (id) {
+    case CommandId::ToolBar: toggleBar(m_toolBars.value(128)); break;
+    case CommandId::CmdBar: toggleBar(m_toolBars.value(171)); break;
+    case CommandId::PaintToolBar: toggleBar(m_toolBars.value(178)); break;
+    case CommandId::ColorPaneBar: toggleBar(m_toolBars.value(176)); break;
+    case CommandId::StatusBar: toggleBar(statusBar()); break;
+    case CommandId::FullScreen: setFullScreenMode(!m_bFullScreen); break;
+    case CommandId::MenuDefault: setMenuStyle(0); break;
+    case CommandId::MenuXP: setMenuStyle(1); break;
+    case CommandId::Close:
+        if (QMdiSubWindow* w = m_client->activeSubWindow()) w->close();
+        break;
+    case CommandId::NewWindow:
+        if (doc) createView(doc)->OnUpdate(kNewImageHint);
+        break;
+    case CommandId::Cascade: m_client->cascadeSubWindows(); break;
+    case CommandId::Tile: m_client->tileSubWindows(); break;
+    case CommandId::ArrangeIcons: m_client->tileSubWindows(); break;
+    case CommandId::Exit: close(); break;
+    default: break;
+    }
 }
 
 void CMainFrame::toggleBar(QWidget* bar) {
@@ -364,6 +377,13 @@ void CMainFrame::restorePlacement() {
     if (left && top && right && bottom) {
         move(left, top);
         resize(right - left, bottom - top);
+    } else if (const QScreen* screen = this->screen()) {
+        // First start: most of the screen, wide enough for both tool bars.
+        const QRect room = screen->availableGeometry();
+        const int width = std::min(room.width(), std::max(room.width() * 9 / 10, minimumSizeHint().width()));
+        const int height = room.height() * 9 / 10;
+        resize(width, height);
+        move(room.left() + (room.width() - width) / 2, room.top() + (room.height() - height) / 2);
     } else {
         resize(850, 650);
     }

@@ -7,6 +7,10 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include "document/core/CommandTable.h"
+#include "document/core/CommandTarget.h"
+#include "frame/CommandDispatcher.h"
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -19,9 +23,7 @@ namespace ravlo {
 class CRavloDoc;
 class CRavloView;
 class ClientBackground;
-struct MenuItem;
-
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public CommandTarget {
     Q_OBJECT
 public:
     CMainFrame();
@@ -29,8 +31,10 @@ public:
 
     bool LoadFrame();
 
-    // A child frame with a view of the document; shown.
-    CRavloView* createView(CRavloDoc* doc);
+    // A child frame with a view of the document, shown unless asked not to.
+    CRavloView* createView(CRavloDoc* doc, bool show = true);
+    void updateTitle();
+    void clearPanes();
     CRavloDoc* activeDocument() const;
     CRavloView* activeView() const;
     QList<QMdiSubWindow*> childFrames() const;
@@ -38,11 +42,19 @@ public:
     void setPaneText(int pane, const QString& text);
     QString paneText(int pane) const;
 
-    QAction* action(int id) const { return m_actions.value(id); }
+    QAction* action(CommandId id) const { return m_actions.value(commandNumber(id)); }
     QToolBar* toolBar(int number) const { return m_toolBars.value(number); }
     ClientBackground* client() const { return m_client; }
-    // Runs a command as the menus do: the active document, then the frame, then the application.
-    void onCommand(int id);
+    // Runs a command as the menus and keys do, through the dispatcher.
+    void onCommand(CommandId id);
+    CommandDispatcher& dispatcher() { return m_dispatcher; }
+    // Runs the command bound to a key; false when no command has it.
+    bool runShortcut(const QKeySequence& key);
+
+    // The frame's own commands: bars, full screen, menu style, window arrangement, exit.
+    bool hasHandler(CommandId id) const override;
+    void runCommand(CommandId id) override;
+    CommandUi commandUi(CommandId id) const override;
     // Sets enabled, checked and dynamic captions of every command (the idle update).
     void updateCommandStates();
 
@@ -69,10 +81,8 @@ private:
     void setFullScreenMode(bool on);
     void writeSettings();
     void restorePlacement();
-    bool handlesCommand(int id) const;
-    bool commandEnabled(int id) const;
-    bool commandChecked(int id) const;
 
+    CommandDispatcher m_dispatcher{*this};
     ClientBackground* m_client = nullptr;
     QHash<int, QAction*> m_actions;
     QHash<int, QToolBar*> m_toolBars;

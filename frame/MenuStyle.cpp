@@ -11,6 +11,7 @@ QMenu::item { padding: 4px 28px 4px 34px; border: 1px solid transparent; margin:
 QMenu::item:selected { background: #c1d2ee; border: 1px solid #316ac5; color: black; }
 QMenu::item:disabled { color: #a0a0a0; }
 QMenu::icon { padding-left: 6px; }
+QMenu::icon:checked { background: #c1d2ee; border: 1px solid #316ac5; }
 QMenu::separator { height: 1px; background: #c5c2b8; margin: 3px 4px 3px 32px; }
 QMenu::indicator { width: 14px; height: 14px; left: 8px; }
 )";

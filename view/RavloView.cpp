@@ -8,11 +8,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
 
 #include "app/RavloApp.h"
 #include "document/RavloDoc.h"
 #include "document/RavloEvents.h"
 #include "document/core/CommandTable.h"
+#include "document/core/Frames.h"
 #include "frame/MainFrame.h"
 #include "view/QtImage.h"
 #include "view/core/RegionRenderer.h"
@@ -34,6 +37,111 @@ CRavloView::~CRavloView() {
     if (CMainFrame* f = theApp() ? theApp()->mainFrame() : nullptr) f->update();
 }
 
+QList<CRavloView*> viewsOf(const CRavloDoc* doc) {
+    QList<CRavloView*> out;
+    for (DocumentView* view : doc->views()) out << static_cast<CRavloView*>(view);
+    return out;
+}
+
+bool CRavloView::hasHandler(CommandId id) const {
+    switch (id) {
+    case CommandId::Print: case CommandId::ZoomIn: case CommandId::ZoomOut: case CommandId::ZoomNormal:
+    case CommandId::FitToWindow: case CommandId::Stretch: case CommandId::Smooth:
+        return true;
+    default: return false;
+    }
+}
+
+CommandUi CRavloView::commandUi(CommandId id) const {
+    CommandUi ui;
+    if (id == CommandId::Stretch) ui.checked = m_pDocument->m_bStretch;
+    if (id == CommandId::Smooth) ui.checked = m_pDocument->m_bSmooth;
+    return ui;
+}
+
+void CRavloView::runCommand(CommandId id) {
+    CRavloDoc* doc = m_pDocument;
+    switch (id) {
+    case CommandId::Print: OnFilePrint(); break;
+    case CommandId::ZoomIn: zoomIn(); break;
+    case CommandId::ZoomOut: zoomOut(); break;
+    case CommandId::ZoomNormal:
+        doc->m_fZoom = 1.0f;
+        doc->UpdateAllViews(kNewImageHint);
+        break;
+    case CommandId::FitToWindow: fitToWindow(); break;
+    case CommandId::Stretch:
+        doc->m_bStretch = !doc->m_bStretch;
+        doc->UpdateAllViews(0);
+        break;
+    case CommandId::Smooth:
+        doc->m_bSmooth = !doc->m_bSmooth;
+        doc->UpdateAllViews(0);
+        break;
+    default: break;
+    }
+}
+
+void CRavloView::zoomIn() {
+    CRavloDoc* doc = m_pDocument;
+    if (!canZoomIn(doc->m_fZoom, doc->m_bStretch)) return;
+    doc->m_fZoom = zoomInStep(doc->m_fZoom);
+    if (CMainFrame* f = theApp()->mainFrame()) f->setPaneText(2, QString::fromStdString(zoomInText(doc->m_fZoom)));
+    doc->UpdateAllViews(kNewImageHint);
+}
+
+// The zoom that shows the whole image in the room the frame has (all of it when maximized).
+void CRavloView::fitToWindow() {
+    const kit::Image* image = m_pDocument->GetImage();
+    auto* child = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QWidget* area = child && child->mdiArea() ? child->mdiArea()->viewport() : nullptr;
+    if (!image) return;
+    QSize room = viewport()->size();
+    if (child && area && !child->isMaximized()) {
+        const QSize decoration = child->size() - size();
+        room = area->size() - QSize(child->x(), child->y()) - decoration - QSize(4, 4);
+    }
+    setZoom(fitZoom({int(image->width()), int(image->height())}, {room.width(), room.height()}), QPoint(0, 0));
+}
+
+// Zooms so that the image point under `anchor` (viewport coordinates) stays under it.
+void CRavloView::setZoom(float zoom, QPoint anchor) {
+    CRavloDoc* doc = m_pDocument;
+    const QPoint before = toImage(anchor);
+    doc->m_fZoom = zoom;
+    if (CMainFrame* f = theApp()->mainFrame()) f->setPaneText(2, QString::fromStdString(zoomInText(zoom)));
+    doc->UpdateAllViews(kNewImageHint);
+    horizontalScrollBar()->setValue(int(before.x() * zoom) - anchor.x());
+    verticalScrollBar()->setValue(int(before.y() * zoom) - anchor.y());
+    viewport()->update();
+}
+
+void CRavloView::wheelEvent(QWheelEvent* event) {
+    CRavloDoc* doc = m_pDocument;
+    if (!(event->modifiers() & Qt::ControlModifier) || doc->isBusy() || doc->m_bStretch || !doc->GetImage())
+        return QAbstractScrollArea::wheelEvent(event);
+    const int steps = event->angleDelta().y();
+    if (steps > 0 && canZoomIn(doc->m_fZoom, false))
+        setZoom(zoomInStep(doc->m_fZoom), event->position().toPoint());
+    else if (steps < 0 && canZoomOut(doc->m_fZoom, false))
+        setZoom(zoomOutStep(doc->m_fZoom), event->position().toPoint());
+    event->accept();
+}
+
+// The pixel readout belongs to the pointer: it goes when the pointer leaves the picture.
+void CRavloView::leaveEvent(QEvent* event) {
+    QAbstractScrollArea::leaveEvent(event);
+    if (CMainFrame* frame = theApp()->mainFrame()) frame->setPaneText(0, QStringLiteral("Ready"));
+}
+
+void CRavloView::zoomOut() {
+    CRavloDoc* doc = m_pDocument;
+    if (!canZoomOut(doc->m_fZoom, doc->m_bStretch)) return;
+    doc->m_fZoom = zoomOutStep(doc->m_fZoom);
+    if (CMainFrame* f = theApp()->mainFrame()) f->setPaneText(2, QString::fromStdString(zoomOutText(doc->m_fZoom)));
+    doc->UpdateAllViews(kNewImageHint);
+}
+
 QPoint CRavloView::scrollPosition() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
 
 QPoint CRavloView::toImage(QPoint client) const {
@@ -45,14 +153,33 @@ QPoint CRavloView::toImage(QPoint client) const {
     return {p.x, p.y};
 }
 
+// The bars are decided from the whole room of the view, so that bars left from an earlier,
+// smaller frame never stay over a picture that now fits.
 void CRavloView::updateScrollBars() {
+    // The whole inside of the view; maximumViewportSize() would leave out bars now shown.
+    const QSize room = size() - QSize(2 * frameWidth(), 2 * frameWidth());
+    const int thickness = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const ScrollBars bars = scrollBarsFor({m_range.width(), m_range.height()}, {room.width(), room.height()},
+                                          {thickness, thickness});
+    setHorizontalScrollBarPolicy(bars.horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(bars.vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     const QSize client = viewport()->size();
-    horizontalScrollBar()->setPageStep(client.width());
-    verticalScrollBar()->setPageStep(client.height());
+    horizontalScrollBar()->setPageStep(std::max(1, client.width()));
+    verticalScrollBar()->setPageStep(std::max(1, client.height()));
     horizontalScrollBar()->setSingleStep(16);
     verticalScrollBar()->setSingleStep(16);
-    horizontalScrollBar()->setRange(0, std::max(0, m_range.width() - client.width()));
-    verticalScrollBar()->setRange(0, std::max(0, m_range.height() - client.height()));
+    horizontalScrollBar()->setRange(0, bars.maxX);
+    verticalScrollBar()->setRange(0, bars.maxY);
+}
+
+void CRavloView::setRangeFromImage() {
+    const kit::Image* image = m_pDocument->GetImage();
+    if (!image || m_pDocument->m_bStretch) {
+        m_range = QSize(0, 0);
+        return;
+    }
+    const Size range = scrollRange({int(image->width()), int(image->height())}, m_pDocument->m_fZoom);
+    m_range = QSize(range.width, range.height);
 }
 
 void CRavloView::OnUpdate(int hint) {
@@ -61,17 +188,16 @@ void CRavloView::OnUpdate(int hint) {
     const float zoom = m_pDocument->m_fZoom;
     if (hint == kNewImageHint) {
         if (image) {
-            QPoint old = scrollPosition();
-            QSize oldRange = m_range;
-            Size range = scrollRange({int(image->width()), int(image->height())}, zoom);
-            m_range = QSize(range.width, range.height);
-            updateScrollBars();
-            if (oldRange.width() && oldRange.height()) {
-                QSize client = parentWidget() ? parentWidget()->size() : viewport()->size();
-                horizontalScrollBar()->setValue(rescaleScroll(old.x(), oldRange.width(), range.width, client.width()));
-                verticalScrollBar()->setValue(rescaleScroll(old.y(), oldRange.height(), range.height, client.height()));
-            }
+            const QPoint old = scrollPosition();
+            const QSize oldRange = m_range;
+            setRangeFromImage();
             fitChildFrame();
+            updateScrollBars();
+            if (oldRange.width() && oldRange.height() && m_range.width() && m_range.height()) {
+                const QSize client = viewport()->size();
+                horizontalScrollBar()->setValue(rescaleScroll(old.x(), oldRange.width(), m_range.width(), client.width()));
+                verticalScrollBar()->setValue(rescaleScroll(old.y(), oldRange.height(), m_range.height(), client.height()));
+            }
             // A later save uses the program's JPEG and camera-raw options.
             image->setJpegQuality(app->m_fJpegQuality);
             image->setCodecOption(uint32_t(app->m_nJpegOptions), kit::kTypeJpg);
@@ -85,12 +211,7 @@ void CRavloView::OnUpdate(int hint) {
             }
         }
     } else if (image) {
-        if (m_pDocument->m_bStretch) {
-            m_range = QSize(0, 0);
-        } else {
-            Size range = scrollRange({int(image->width()), int(image->height())}, zoom);
-            m_range = QSize(range.width, range.height);
-        }
+        setRangeFromImage();
         updateScrollBars();
     }
     m_firstUpdate = false;
@@ -108,8 +229,10 @@ void CRavloView::fitChildFrame() {
     const QSize clientSize = size();
     FrameFit fitW{area->width(), 0, childGeometry.left(), childGeometry.width(), clientSize.width()};
     FrameFit fitH{area->height(), 0, childGeometry.top(), childGeometry.height(), clientSize.height()};
-    const int w = fittedFrameExtent(fitW, m_range.width());
-    const int h = fittedFrameExtent(fitH, m_range.height());
+    // Never smaller than a frame that shows its title and buttons.
+    const QSize least = child->minimumSizeHint();
+    const int w = std::max(fittedFrameExtent(fitW, m_range.width()), least.width());
+    const int h = std::max(fittedFrameExtent(fitH, m_range.height()), least.height());
     child->resize(w, h);
 }
 
@@ -176,9 +299,11 @@ void CRavloView::mouseMoveEvent(QMouseEvent* event) {
 void CRavloView::keyPressEvent(QKeyEvent* event) {
     CMainFrame* frame = theApp()->mainFrame();
     if (event->key() == Qt::Key_Escape && frame && frame->isFullScreenMode()) {
-        QMetaObject::invokeMethod(frame, [frame] { frame->onCommand(cmd::FullScreen); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(frame, [frame] { frame->onCommand(CommandId::FullScreen); }, Qt::QueuedConnection);
         return;
     }
+    // A command key that reached the view (no shortcut took it) still runs its command.
+    if (frame && frame->runShortcut(QKeySequence(event->keyCombination()))) return;
     QAbstractScrollArea::keyPressEvent(event);
 }
 
@@ -216,7 +341,7 @@ void CRavloView::timerEvent(QTimerEvent* event) {
     int delay = 0;
     if (image) delay = image->info().frameDelay;
     m_animation.start(animationPeriodMs(delay), this);
-    m_pDocument->onCommand(cmd::NextFrame);
+    if (!m_pDocument->isBusy()) m_pDocument->runCommand(CommandId::NextFrame);
 }
 
 void CRavloView::OnFilePrint() {

@@ -7,27 +7,36 @@
 #include <QBasicTimer>
 #include <QImage>
 
+#include "document/DocumentHost.h"
+#include "document/core/CommandTarget.h"
+
 class QPrinter;
 
 namespace ravlo {
 
 class CRavloDoc;
 
-class CRavloView : public QAbstractScrollArea {
+class CRavloView : public QAbstractScrollArea, public DocumentView, public CommandTarget {
     Q_OBJECT
 public:
     explicit CRavloView(CRavloDoc* doc, QWidget* parent = nullptr);
     ~CRavloView() override;
 
     CRavloDoc* GetDocument() const { return m_pDocument; }
-    void OnUpdate(int hint);
+    void OnUpdate(int hint) override;
+    QObject* eventTarget() override { return this; }
+
+    // The commands of the view: zoom, stretch and smoothing, print.
+    bool hasHandler(CommandId id) const override;
+    void runCommand(CommandId id) override;
+    CommandUi commandUi(CommandId id) const override;
     // Client position to top-down image coordinates.
     QPoint toImage(QPoint client) const;
     QSize scrollRangeSize() const { return m_range; }
     QPoint scrollPosition() const;
 
     // Animation timer (timer 2): a period in ms, or -1 to stop it.
-    void setAnimationTimer(int periodMs);
+    void setAnimationTimer(int periodMs) override;
     bool animationRunning() const { return m_animation.isActive(); }
 
     void OnFilePrint();
@@ -42,12 +51,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void customEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    void zoomIn();
+    void zoomOut();
+    void fitToWindow();
+    void setZoom(float zoom, QPoint anchor);
+    void setRangeFromImage();
     void updateScrollBars();
     void fitChildFrame();
 
@@ -57,5 +73,8 @@ private:
     QBasicTimer m_animation;
     bool m_firstUpdate = true;
 };
+
+// The windows of a document, in the order they were opened.
+QList<CRavloView*> viewsOf(const CRavloDoc* doc);
 
 }  // namespace ravlo

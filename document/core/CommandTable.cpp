@@ -7,253 +7,267 @@
 namespace ravlo {
 namespace {
 
+using C = CommandId;
 using R = RunMode;
 using E = EnableRule;
+using O = Owner;
 
 constexpr Command kCommands[] = {
     // File
-    {57600, "&New\tCtrl+N", R::Program, E::Always, "document-new"},
-    {57601, "&Open...\tCtrl+O", R::Program, E::Always, "document-open"},
-    {57602, "&Close", R::Program, E::ActiveDocument, "document-close"},
-    {57603, "&Save\tCtrl+S", R::Show, E::Standard, "document-save"},
-    {57604, "Save &As...", R::Show, E::Standard, "document-save-as"},
-    {57607, "&Print...\tCtrl+P", R::Show, E::Standard, "document-print"},
-    {57606, "P&rint Setup...", R::Program, E::Always, "document-page-setup"},
-    {57665, "E&xit", R::Program, E::Always, "application-exit"},
+    {C::New, "&New\tCtrl+N", R::Program, E::Always, O::App, "document-new"},
+    {C::Open, "&Open...\tCtrl+O", R::Program, E::Always, O::App, "document-open"},
+    {C::Close, "&Close", R::Program, E::ActiveDocument, O::Frame, "document-close"},
+    {C::Save, "&Save\tCtrl+S", R::Show, E::Standard, O::Document, "document-save"},
+    {C::SaveAs, "Save &As...", R::Show, E::Standard, O::Document, "document-save-as"},
+    {C::Print, "&Print...\tCtrl+P", R::Show, E::Standard, O::View, "document-print"},
+    {C::PrintSetup, "P&rint Setup...", R::Program, E::Always, O::App, "document-page-setup"},
+    {C::Exit, "E&xit", R::Program, E::Always, O::Frame, "application-exit"},
     // Edit
-    {57643, "&Undo\tCtrl+Z", R::InPlace, E::Undo, "edit-undo", "Alt+Backspace"},
-    {57644, "Redo\tCtrl+Y", R::InPlace, E::Redo, "edit-redo"},
-    {57634, "&Copy\tCtrl+C", R::Show, E::Standard, "edit-copy"},
-    {57637, "Paste", R::Program, E::Always, "edit-paste"},
-    {33051, "&PasteTo\tCtrl+V", R::State, E::Standard, ":/icons/paste-to"},
-    {32776, "Duplicate\tCtrl+D", R::NewImage, E::Standard, "edit-copy"},
-    {32789, "Capture...", R::Program, E::Always, ":/icons/capture"},
-    {32824, "Select Source...", R::Program, E::Always, nullptr},
-    {32825, "Acquire...", R::Program, E::Always, "scanner"},
+    {C::Undo, "&Undo\tCtrl+Z", R::InPlace, E::Undo, O::Document, "edit-undo", "Alt+Backspace"},
+    {C::Redo, "Redo\tCtrl+Y", R::InPlace, E::Redo, O::Document, "edit-redo"},
+    {C::Copy, "&Copy\tCtrl+C", R::Show, E::Standard, O::Document, "edit-copy"},
+    {C::Paste, "Paste", R::Program, E::Always, O::App, "edit-paste"},
+    {C::PasteTo, "&PasteTo\tCtrl+V", R::State, E::Standard, O::Document, ":/icons/paste-to"},
+    {C::Duplicate, "Duplicate\tCtrl+D", R::NewImage, E::Standard, O::Document, "edit-copy"},
+    {C::Capture, "Capture...", R::Program, E::Always, O::App, ":/icons/capture"},
+    {C::SelectSource, "Select Source...", R::Program, E::Always, O::App},
+    {C::Acquire, "Acquire...", R::Program, E::Always, O::App, "scanner"},
     // View
-    {59392, "&Tool Bar", R::Program, E::Always, nullptr, nullptr, true},
-    {33057, "C&md Bar", R::Program, E::Always, nullptr, nullptr, true},
-    {33055, "&Paint Tool", R::Program, E::Always, nullptr, nullptr, true},
-    {33054, "&Color Pane", R::Program, E::Always, nullptr, nullptr, true},
-    {33056, "&Status Bar", R::Program, E::Always, nullptr, nullptr, true},
-    {32876, "Histogram", R::Program, E::Always, ":/icons/histogram", nullptr, true},
-    {32786, "Zoom In\t+", R::State, E::ZoomIn, "zoom-in", "Ctrl++"},
-    {32787, "Zoom Out\t-", R::State, E::ZoomOut, "zoom-out", "Ctrl+-"},
-    {32788, "Normal Viewing (1:1)\t/", R::State, E::ZoomNormal, "zoom-original"},
-    {32771, "Str&etch mode", R::State, E::ViewMode, "zoom-fit-best", nullptr, true},
-    {32919, "Smooth", R::State, E::ViewMode, nullptr, nullptr, true},
-    {32872, "Full Screen", R::Program, E::Always, "view-fullscreen", nullptr, true},
-    {32846, "Default", R::Program, E::Always, nullptr, nullptr, true},
-    {32847, "XP", R::Program, E::Always, nullptr, nullptr, true},
-    {33029, "Previous Frame", R::State, E::Frames, "go-previous", "PgUp"},
-    {33030, "Next Frame", R::State, E::Frames, "go-next", "PgDown"},
-    {33033, "Play Animation", R::State, E::Frames, "media-playback-start", nullptr, true},
+    {C::ToolBar, "&Tool Bar", R::Program, E::Always, O::Frame, nullptr, nullptr, true},
+    {C::CmdBar, "C&md Bar", R::Program, E::Always, O::Frame, nullptr, nullptr, true},
+    {C::PaintToolBar, "&Paint Tool", R::Program, E::Always, O::Frame, nullptr, nullptr, true},
+    {C::ColorPaneBar, "&Color Pane", R::Program, E::Always, O::Frame, nullptr, nullptr, true},
+    {C::StatusBar, "&Status Bar", R::Program, E::Always, O::Frame, nullptr, nullptr, true},
+    {C::Histogram, "Histogram", R::Program, E::Always, O::Frame, ":/icons/histogram", nullptr, true},
+    {C::ZoomIn, "Zoom In\t+", R::State, E::ZoomIn, O::View, "zoom-in", "Ctrl++"},
+    {C::ZoomOut, "Zoom Out\t-", R::State, E::ZoomOut, O::View, "zoom-out", "Ctrl+-"},
+    {C::ZoomNormal, "Normal Viewing (1:1)\t/", R::State, E::ZoomNormal, O::View, "zoom-original"},
+    {C::FitToWindow, "Fit to &Window\tF", R::State, E::FitToWindow, O::View, "zoom-fit-best"},
+    {C::Stretch, "Str&etch mode", R::State, E::ViewMode, O::View, "zoom-fit-best", nullptr, true},
+    {C::Smooth, "Smooth", R::State, E::ViewMode, O::View, nullptr, nullptr, true},
+    {C::FullScreen, "Full Screen", R::Program, E::Always, O::Frame, "view-fullscreen", nullptr, true},
+    {C::MenuDefault, "Default", R::Program, E::Always, O::Frame, nullptr, nullptr, true},
+    {C::MenuXP, "XP", R::Program, E::Always, O::Frame, nullptr, nullptr, true},
+    {C::PreviousFrame, "Previous Frame", R::State, E::Frames, O::Document, "go-previous", "PgUp"},
+    {C::NextFrame, "Next Frame", R::State, E::Frames, O::Document, "go-next", "PgDown"},
+    {C::PlayAnimation, "Play Animation", R::State, E::Frames, O::Document, "media-playback-start", nullptr, true},
     // Image
-    {33050, "Recognize", R::Show, E::Standard, ":/icons/recognize"},
-    {32772, "&Ellipse transform", R::InPlace, E::Standard},
-    {32774, "Mirror", R::Worker, E::Standard, "object-flip-horizontal"},
-    {32775, "Flip", R::Worker, E::Standard, "object-flip-vertical"},
-    {32855, "Rotate Left", R::Worker, E::Standard, "object-rotate-left"},
-    {32856, "Rotate Right", R::Worker, E::Standard, "object-rotate-right"},
-    {32779, "Rotate...", R::Worker, E::Standard, ":/icons/rotate"},
-    {32794, "Resample...", R::Worker, E::Standard, ":/icons/resample"},
-    {32993, "Canvas Size...", R::Worker, E::Standard},
-    {32915, "Skew...", R::Worker, E::Standard},
-    {32848, "Crop", R::InPlace, E::Selection, ":/icons/crop"},
-    {32997, "Remove Selection", R::State, E::Selection, "edit-select-none"},
-    {32792, "Set Transparency... (click)", R::State, E::Standard},
-    {32793, "Remove Transparency", R::InPlace, E::TransIndex},
-    {32937, "Get Transparency Mask", R::NewImage, E::TransIndexOrAlpha},
-    {32851, "Opacity...", R::InPlace, E::Standard},
-    {32850, "Remove", R::InPlace, E::Alpha},
-    {32885, "Split", R::NewImage, E::Alpha},
-    {32854, "Strip", R::InPlace, E::AlphaOrAlphaPalette},
-    {32852, "Invert", R::InPlace, E::Alpha},
-    {32853, "Toggle Alpha Palette ", R::InPlace, E::AlphaPalette},
-    {32888, "Create from lightness", R::InPlaceNoUndo, E::Standard},
-    {32797, "Options...", R::Show, E::Always, "preferences-system"},
+    {C::Recognize, "Recognize", R::Show, E::Standard, O::Document, ":/icons/recognize"},
+    {C::EllipseTransform, "&Ellipse transform", R::InPlace, E::Standard, O::Document, nullptr, nullptr, false, "ellipse"},
+    {C::Mirror, "Mirror", R::Worker, E::Standard, O::Document, "object-flip-horizontal", nullptr, false, "mirror"},
+    {C::Flip, "Flip", R::Worker, E::Standard, O::Document, "object-flip-vertical", nullptr, false, "flip"},
+    {C::RotateLeft, "Rotate Left", R::Worker, E::Standard, O::Document, "object-rotate-left", nullptr, false, "rotate-left"},
+    {C::RotateRight, "Rotate Right", R::Worker, E::Standard, O::Document, "object-rotate-right", nullptr, false, "rotate-right"},
+    {C::Rotate, "Rotate...", R::Worker, E::Standard, O::Document, ":/icons/rotate", nullptr, false, "rotate", 132},
+    {C::Resample, "Resample...", R::Worker, E::Standard, O::Document, ":/icons/resample", nullptr, false, "resample", 139},
+    {C::CanvasSize, "Canvas Size...", R::Worker, E::Standard, O::Document, nullptr, nullptr, false, "expand", 173},
+    {C::Skew, "Skew...", R::Worker, E::Standard, O::Document, nullptr, nullptr, false, "skew", 167},
+    {C::Crop, "Crop", R::InPlace, E::Selection, O::Document, ":/icons/crop"},
+    {C::RemoveSelection, "Remove Selection", R::State, E::Selection, O::Document, "edit-select-none"},
+    {C::SetTransparency, "Set Transparency... (click)", R::State, E::Standard, O::Document},
+    {C::RemoveTransparency, "Remove Transparency", R::InPlace, E::TransIndex, O::Document},
+    {C::TransparencyMask, "Get Transparency Mask", R::NewImage, E::TransIndexOrAlpha, O::Document},
+    {C::Opacity, "Opacity...", R::InPlace, E::Standard, O::Document, nullptr, nullptr, false, nullptr, 150},
+    {C::AlphaRemove, "Remove", R::InPlace, E::Alpha, O::Document},
+    {C::AlphaSplit, "Split", R::NewImage, E::Alpha, O::Document},
+    {C::AlphaStrip, "Strip", R::InPlace, E::AlphaOrAlphaPalette, O::Document},
+    {C::AlphaInvert, "Invert", R::InPlace, E::Alpha, O::Document},
+    {C::AlphaPaletteToggle, "Toggle Alpha Palette ", R::InPlace, E::AlphaPalette, O::Document},
+    {C::AlphaFromLightness, "Create from lightness", R::InPlaceNoUndo, E::Standard, O::Document},
+    {C::Options, "Options...", R::Show, E::Always, O::Document, "preferences-system", nullptr, false, nullptr, 145},
     // Colors
-    {32777, "Negative", R::Worker, E::Standard, ":/icons/negative"},
-    {32778, "Gray Scale", R::Worker, E::Standard, ":/icons/grayscale"},
-    {32798, "Dither...", R::Worker, E::Standard},
-    {32799, "Threshold...", R::Worker, E::Standard, ":/icons/threshold"},
-    {33026, "Adaptive Threshold", R::Worker, E::Standard},
-    {32808, "Colorize...", R::Worker, E::Standard, ":/icons/colorize"},
-    {32863, "Gamma...", R::Worker, E::Standard, ":/icons/gamma"},
-    {32803, "Pseudo Colors", R::InPlace, E::Standard},
-    {32809, "Lighten", R::Worker, E::Standard, ":/icons/lighten"},
-    {32810, "Darken", R::Worker, E::Standard, ":/icons/darken"},
-    {32811, "More Contrast", R::Worker, E::Standard, ":/icons/more-contrast"},
-    {32900, "Less Contrast", R::Worker, E::Standard, ":/icons/less-contrast"},
-    {32999, "More Saturation (hsl)", R::Worker, E::Standard, ":/icons/saturation-hsl"},
-    {33000, "More Saturation (yuv)", R::Worker, E::Standard, ":/icons/saturation-yuv"},
-    {33001, "Less Saturation", R::Worker, E::Standard, ":/icons/less-saturation"},
-    {32795, "Decrease Bpp...", R::Worker, E::Standard, ":/icons/decrease-bpp"},
-    {32796, "Increase Bpp...", R::Worker, E::Standard, ":/icons/increase-bpp"},
-    {32940, "Count Colors ...", R::Show, E::Standard},
-    {32877, "Palette", R::InPlace, E::Palette, ":/icons/palette"},
-    {32889, "Stretch0 (luminance)", R::Worker, E::Standard},
-    {32911, "Stretch1 (linked)", R::Worker, E::Standard},
-    {32912, "Stretch2 (independent)", R::Worker, E::Standard},
-    {33020, "Stretch0 Tresh.=0.5%", R::Worker, E::Standard},
-    {33021, "Stretch1 Tresh.=0.5%", R::Worker, E::Standard},
-    {33022, "Stretch2 Tresh.=0.5%", R::Worker, E::Standard},
-    {32890, "Equalize", R::Worker, E::Standard},
-    {32891, "Normalize", R::Worker, E::Standard},
-    {33009, "Full Saturation", R::Worker, E::Standard},
-    {33010, "Half Saturation", R::Worker, E::Standard},
-    {32894, "Log", R::Worker, E::Standard},
-    {32895, "Root", R::Worker, E::Standard},
+    {C::Negative, "Negative", R::Worker, E::Standard, O::Document, ":/icons/negative", nullptr, false, "negative"},
+    {C::GrayScale, "Gray Scale", R::Worker, E::Standard, O::Document, ":/icons/grayscale", nullptr, false, "grayscale"},
+    {C::Dither, "Dither...", R::Worker, E::Standard, O::Document, nullptr, nullptr, false, "dither", 147},
+    {C::Threshold, "Threshold...", R::Worker, E::Standard, O::Document, ":/icons/threshold", nullptr, false, "threshold", 148},
+    {C::AdaptiveThreshold, "Adaptive Threshold", R::Worker, E::Standard, O::Document, nullptr, nullptr, false, "adaptive-threshold=0,64,0,0.5"},
+    {C::Colorize, "Colorize...", R::Worker, E::Standard, O::Document, ":/icons/colorize", nullptr, false, "colorize", 149},
+    {C::Gamma, "Gamma...", R::Worker, E::Standard, O::Document, ":/icons/gamma", nullptr, false, "gamma", 152},
+    {C::PseudoColors, "Pseudo Colors", R::InPlace, E::Standard, O::Document, nullptr, nullptr, false, "pseudo-colors"},
+    {C::Lighten, "Lighten", R::Worker, E::Standard, O::Document, ":/icons/lighten", nullptr, false, "light=10,0"},
+    {C::Darken, "Darken", R::Worker, E::Standard, O::Document, ":/icons/darken", nullptr, false, "light=-10,0"},
+    {C::MoreContrast, "More Contrast", R::Worker, E::Standard, O::Document, ":/icons/more-contrast", nullptr, false, "light=0,10"},
+    {C::LessContrast, "Less Contrast", R::Worker, E::Standard, O::Document, ":/icons/less-contrast", nullptr, false, "light=0,-10"},
+    {C::MoreSaturationHsl, "More Saturation (hsl)", R::Worker, E::Standard, O::Document, ":/icons/saturation-hsl", nullptr, false, "saturate=25,1"},
+    {C::MoreSaturationYuv, "More Saturation (yuv)", R::Worker, E::Standard, O::Document, ":/icons/saturation-yuv", nullptr, false, "saturate=25,2"},
+    {C::LessSaturation, "Less Saturation", R::Worker, E::Standard, O::Document, ":/icons/less-saturation", nullptr, false, "saturate=-20,2"},
+    {C::DecreaseBpp, "Decrease Bpp...", R::Worker, E::Standard, O::Document, ":/icons/decrease-bpp", nullptr, false, "decrease-bpp", 143},
+    {C::IncreaseBpp, "Increase Bpp...", R::Worker, E::Standard, O::Document, ":/icons/increase-bpp", nullptr, false, "increase-bpp", 144},
+    {C::CountColors, "Count Colors ...", R::Show, E::Standard, O::Document, nullptr, nullptr, false, "count-colors"},
+    {C::Palette, "Palette", R::InPlace, E::Palette, O::Document, ":/icons/palette", nullptr, false, nullptr, 158},
+    {C::Stretch0, "Stretch0 (luminance)", R::Worker, E::Standard, O::Document, nullptr, nullptr, false, "stretch=0,0"},
+    {C::Stretch1, "Stretch1 (linked)", R::Worker, E::Standard, O::Document, nullptr, nullptr, false, "stretch=1,0"},
+    {C::Stretch2, "Stretch2 (independent)", R::Worker, E::Standard, O::Document, nullptr, nullptr, false, "stretch=2,0"},
+    {C::Stretch0Cut, "Stretch0 Tresh.=0.5%", R::Worker, E::Standard, O::Document, nullptr, nullptr, false, "stretch=0,0.005"},
+    {C::Stretch1Cut, "Stretch1 Tresh.=0.5%", R::Worker, E::Standard, O::Document, nullptr, nullptr, false, "stretch=1,0.005"},
+    {C::Stretch2Cut, "Stretch2 Tresh.=0.5%", R::Worker, E::Standard, O::Document, nullptr, nullptr, false, "stretch=2,0.005"},
+    {C::Equalize, "Equalize", R::Worker, E::Standard, O::Document, nullptr, nullptr, false, "equalize"},
+    {C::Normalize, "Normalize", R::Worker, E::Standard, O::Document, nullptr, nullptr, false, "normalize"},
+    {C::FullSaturation, "Full Saturation", R::Worker, E::Standard, O::Document, nullptr, nullptr, false, "full-saturation"},
+    {C::HalfSaturation, "Half Saturation", R::Worker, E::Standard, O::Document, nullptr, nullptr, false, "half-saturation"},
+    {C::Log, "Log", R::Worker, E::Standard, O::Document, nullptr, nullptr, false, "log"},
+    {C::Root, "Root", R::Worker, E::Standard, O::Document, nullptr, nullptr, false, "root"},
     // Filters
-    {32813, "Blur", R::Worker, E::Standard},
-    {32814, "Soften", R::Worker, E::Standard, ":/icons/soften"},
-    {32896, "Gaussian 3x3", R::Worker, E::Standard, ":/icons/gaussian"},
-    {32897, "Gaussian 5x5", R::Worker, E::Standard},
-    {32815, "Sharpen", R::Worker, E::Standard, ":/icons/sharpen"},
-    {32816, "Edge", R::Worker, E::Standard},
-    {32812, "Emboss", R::Worker, E::Standard},
-    {32948, "Custom...", R::Worker, E::Standard},
-    {32865, "Add Noise", R::Worker, E::Standard},
-    {32864, "Median", R::Worker, E::Standard},
-    {32936, "Selective Blur", R::Worker, E::Standard, ":/icons/selective-blur"},
-    {32932, "Unsharp Mask", R::Worker, E::Standard, ":/icons/unsharp"},
-    {32817, "Erode", R::Worker, E::Standard, ":/icons/erode"},
-    {32818, "Dilate", R::Worker, E::Standard, ":/icons/dilate"},
-    {32898, "Contour", R::Worker, E::Standard},
-    {32914, "Edge", R::Worker, E::Standard},
-    {32901, "Jitter", R::Worker, E::Standard},
-    {32933, "Text Blur", R::Worker, E::Standard},
-    {32935, "Blur Selection Border", R::Worker, E::Selection},
-    {32934, "Remove Red Eye", R::Worker, E::Selection},
-    {32904, "Pinch", R::Worker, E::Standard},
-    {32905, "Punch", R::Worker, E::Standard},
-    {32906, "Twirl", R::Worker, E::Standard},
-    {32907, "Cylinder", R::Worker, E::Standard},
-    {32909, "Bathroom", R::Worker, E::Standard},
-    {32800, "Split to RGB", R::NewImage, E::Standard},
-    {32802, "Split to HSL", R::NewImage, E::Standard},
-    {32801, "Split to YUV", R::NewImage, E::Standard},
-    {32881, "Split to YIQ", R::NewImage, E::Standard},
-    {32882, "Split to XYZ", R::NewImage, E::Standard},
-    {32887, "Split to CMYK", R::NewImage, E::Standard},
-    {32879, "Combine ...", R::NewImage, E::Standard},
-    {32903, "Mix ...", R::NewImage, E::Standard},
-    {33034, "Add Shadow...", R::NewImage, E::Standard},
-    {32880, "FFT...", R::NewImage, E::Standard},
-    {32883, "Repair...", R::InPlace, E::Standard},
-    {32918, "JPEG compression ...", R::NewImage, E::Standard},
-    {32920, "Graph Data Extraction ...", R::Show, E::Standard},
+    {C::Blur, "Blur", R::Worker, E::Standard, O::Document},
+    {C::Soften, "Soften", R::Worker, E::Standard, O::Document, ":/icons/soften"},
+    {C::Gaussian3, "Gaussian 3x3", R::Worker, E::Standard, O::Document, ":/icons/gaussian"},
+    {C::Gaussian5, "Gaussian 5x5", R::Worker, E::Standard, O::Document},
+    {C::Sharpen, "Sharpen", R::Worker, E::Standard, O::Document, ":/icons/sharpen"},
+    {C::Edge, "Edge", R::Worker, E::Standard, O::Document},
+    {C::Emboss, "Emboss", R::Worker, E::Standard, O::Document},
+    {C::CustomFilter, "Custom...", R::Worker, E::Standard, O::Document, nullptr, nullptr, false, nullptr, 170},
+    {C::AddNoise, "Add Noise", R::Worker, E::Standard, O::Document},
+    {C::Median, "Median", R::Worker, E::Standard, O::Document},
+    {C::SelectiveBlur, "Selective Blur", R::Worker, E::Standard, O::Document, ":/icons/selective-blur"},
+    {C::UnsharpMask, "Unsharp Mask", R::Worker, E::Standard, O::Document, ":/icons/unsharp"},
+    {C::Erode, "Erode", R::Worker, E::Standard, O::Document, ":/icons/erode"},
+    {C::Dilate, "Dilate", R::Worker, E::Standard, O::Document, ":/icons/dilate"},
+    {C::Contour, "Contour", R::Worker, E::Standard, O::Document},
+    {C::NonLinearEdge, "Edge", R::Worker, E::Standard, O::Document},
+    {C::Jitter, "Jitter", R::Worker, E::Standard, O::Document},
+    {C::TextBlur, "Text Blur", R::Worker, E::Standard, O::Document},
+    {C::BlurSelectionBorder, "Blur Selection Border", R::Worker, E::Selection, O::Document},
+    {C::RemoveRedEye, "Remove Red Eye", R::Worker, E::Selection, O::Document},
+    {C::Pinch, "Pinch", R::Worker, E::Standard, O::Document},
+    {C::Punch, "Punch", R::Worker, E::Standard, O::Document},
+    {C::Twirl, "Twirl", R::Worker, E::Standard, O::Document},
+    {C::Cylinder, "Cylinder", R::Worker, E::Standard, O::Document},
+    {C::Bathroom, "Bathroom", R::Worker, E::Standard, O::Document},
+    {C::SplitRgb, "Split to RGB", R::NewImage, E::Standard, O::Document},
+    {C::SplitHsl, "Split to HSL", R::NewImage, E::Standard, O::Document},
+    {C::SplitYuv, "Split to YUV", R::NewImage, E::Standard, O::Document},
+    {C::SplitYiq, "Split to YIQ", R::NewImage, E::Standard, O::Document},
+    {C::SplitXyz, "Split to XYZ", R::NewImage, E::Standard, O::Document},
+    {C::SplitCmyk, "Split to CMYK", R::NewImage, E::Standard, O::Document},
+    {C::Combine, "Combine ...", R::NewImage, E::Standard, O::Document, nullptr, nullptr, false, nullptr, 159},
+    {C::Mix, "Mix ...", R::NewImage, E::Standard, O::Document, nullptr, nullptr, false, nullptr, 165},
+    {C::AddShadow, "Add Shadow...", R::NewImage, E::Standard, O::Document, nullptr, nullptr, false, nullptr, 175},
+    {C::Fft, "FFT...", R::NewImage, E::Standard, O::Document, nullptr, nullptr, false, nullptr, 161},
+    {C::Repair, "Repair...", R::InPlace, E::Standard, O::Document, nullptr, nullptr, false, nullptr, 162},
+    {C::JpegCompression, "JPEG compression ...", R::NewImage, E::Standard, O::Document, nullptr, nullptr, false, nullptr, 168},
+    {C::GraphDataExtraction, "Graph Data Extraction ...", R::Show, E::Standard, O::Document, nullptr, nullptr, false, nullptr, 169},
     // Tools
-    {32869, "Move", R::State, E::Standard, ":/icons/move", nullptr, true},
-    {32871, "Select", R::State, E::Standard, ":/icons/select", nullptr, true},
-    {32874, "Zoom", R::State, E::Standard, ":/icons/zoom-tool", nullptr, true},
-    {32916, "Tracker", R::State, E::Standard, ":/icons/tracker", nullptr, true},
-    {32886, "Text", R::State, E::Standard, ":/icons/text", nullptr, true},
-    {33052, "Float Text", R::State, E::Standard, ":/icons/float-text", nullptr, true},
-    {32996, "Flood Fill", R::State, E::Standard, ":/icons/flood-fill", nullptr, true},
-    {33037, "Pencil", R::State, E::Standard, ":/icons/pencil", nullptr, true},
-    {33038, "Line", R::State, E::Standard, ":/icons/line", nullptr, true},
-    {33039, "Dash", R::State, E::Standard, ":/icons/dash", nullptr, true},
-    {33041, "Rectangle", R::State, E::Standard, ":/icons/rectangle", nullptr, true},
-    {33042, "Fill Rectangle", R::State, E::Standard, ":/icons/fill-rectangle", nullptr, true},
-    {33043, "Ellipse", R::State, E::Standard, ":/icons/ellipse", nullptr, true},
-    {33044, "Fill Ellipse", R::State, E::Standard, ":/icons/fill-ellipse", nullptr, true},
-    {33048, "Circle", R::State, E::Standard, ":/icons/circle", nullptr, true},
-    {33053, "Pick", R::State, E::Standard, ":/icons/pick", nullptr, true},
-    {33045, "Line Width 1", R::State, E::Standard, ":/icons/width-1", nullptr, true},
-    {33046, "Line Width 5", R::State, E::Standard, ":/icons/width-5", nullptr, true},
-    {33035, "Color Pane", R::State, E::Always},
+    {C::ToolMove, "Move", R::State, E::Standard, O::View, ":/icons/move", nullptr, true},
+    {C::ToolSelect, "Select", R::State, E::Standard, O::View, ":/icons/select", nullptr, true},
+    {C::ToolZoom, "Zoom", R::State, E::Standard, O::View, ":/icons/zoom-tool", nullptr, true},
+    {C::ToolTracker, "Tracker", R::State, E::Standard, O::View, ":/icons/tracker", nullptr, true},
+    {C::ToolText, "Text", R::State, E::Standard, O::View, ":/icons/text", nullptr, true, nullptr, 163},
+    {C::ToolFloatText, "Float Text", R::State, E::Standard, O::View, ":/icons/float-text", nullptr, true},
+    {C::ToolFloodFill, "Flood Fill", R::State, E::Standard, O::View, ":/icons/flood-fill", nullptr, true},
+    {C::ToolPencil, "Pencil", R::State, E::Standard, O::View, ":/icons/pencil", nullptr, true},
+    {C::ToolLine, "Line", R::State, E::Standard, O::View, ":/icons/line", nullptr, true},
+    {C::ToolDash, "Dash", R::State, E::Standard, O::View, ":/icons/dash", nullptr, true},
+    {C::ToolRectangle, "Rectangle", R::State, E::Standard, O::View, ":/icons/rectangle", nullptr, true},
+    {C::ToolFillRectangle, "Fill Rectangle", R::State, E::Standard, O::View, ":/icons/fill-rectangle", nullptr, true},
+    {C::ToolEllipse, "Ellipse", R::State, E::Standard, O::View, ":/icons/ellipse", nullptr, true},
+    {C::ToolFillEllipse, "Fill Ellipse", R::State, E::Standard, O::View, ":/icons/fill-ellipse", nullptr, true},
+    {C::ToolCircle, "Circle", R::State, E::Standard, O::View, ":/icons/circle", nullptr, true},
+    {C::ToolPick, "Pick", R::State, E::Standard, O::View, ":/icons/pick", nullptr, true},
+    {C::LineWidth1, "Line Width 1", R::State, E::Standard, O::View, ":/icons/width-1", nullptr, true},
+    {C::LineWidth5, "Line Width 5", R::State, E::Standard, O::View, ":/icons/width-5", nullptr, true},
+    {C::ColorPane, "Color Pane", R::State, E::Always, O::Frame},
     // Window
-    {57648, "&New Window", R::Program, E::ActiveDocument, "window-new"},
-    {57650, "&Cascade", R::Program, E::ActiveDocument},
-    {57651, "&Tile", R::Program, E::ActiveDocument},
-    {57649, "&Arrange Icons", R::Program, E::ActiveDocument},
-    {32791, "Close All", R::Program, E::Always, "window-close"},
+    {C::NewWindow, "&New Window", R::Program, E::ActiveDocument, O::Frame, "window-new"},
+    {C::Cascade, "&Cascade", R::Program, E::ActiveDocument, O::Frame},
+    {C::Tile, "&Tile", R::Program, E::ActiveDocument, O::Frame},
+    {C::ArrangeIcons, "&Arrange Icons", R::Program, E::ActiveDocument, O::Frame},
+    {C::CloseAll, "Close All", R::Program, E::Always, O::App, "window-close"},
     // Help
-    {57664, "&About Ravlo...", R::Program, E::Always, "help-about"},
-};
+    {C::About, "&About Ravlo...", R::Program, E::Always, O::App, "help-about"},};
 
-constexpr int kToolBar128[] = {57600, 57601, 57603, 57607, 32825, 0,     57634, 33051, 57637, 0,     57643, 57644,
-                               0,     32786, 32788, 32787, 0,     33029, 33030, 0,     32869, 32871, 32916, 32874,
-                               32886, 33052, 32996, 0,     32997, 0,     32876, 32877, 32797, 0,     57664};
-constexpr int kToolBar171[] = {32774, 32775, 32855, 32856, 32779, 32794, 0,     32777, 32778, 32799, 32795,
-                               32796, 0,     32809, 32810, 32811, 32900, 0,     32999, 33000, 33001, 0,
-                               32808, 32863, 0,     32814, 32896, 32815, 32936, 32932, 32817, 32818};
-constexpr int kToolBar178[] = {33037, 33038, 33039, 33041, 33042, 33043, 33044, 33048, 0, 33053, 33045, 33046};
-constexpr int kToolBar176[] = {33035};
+constexpr CommandId kToolBar128[] = {C::New, C::Open, C::Save, C::Print, C::Acquire, C::None,     C::Copy, C::PasteTo, C::Paste, C::None,     C::Undo, C::Redo,
+                               C::None,     C::ZoomIn, C::ZoomNormal, C::ZoomOut, C::FitToWindow, C::None,     C::PreviousFrame, C::NextFrame, C::None,     C::ToolMove, C::ToolSelect, C::ToolTracker, C::ToolZoom,
+                               C::ToolText, C::ToolFloatText, C::ToolFloodFill, C::None,     C::RemoveSelection, C::None,     C::Histogram, C::Palette, C::Options, C::None,     C::About};
+constexpr CommandId kToolBar171[] = {C::Mirror, C::Flip, C::RotateLeft, C::RotateRight, C::Rotate, C::Resample, C::None,     C::Negative, C::GrayScale, C::Threshold, C::DecreaseBpp,
+                               C::IncreaseBpp, C::None,     C::Lighten, C::Darken, C::MoreContrast, C::LessContrast, C::None,     C::MoreSaturationHsl, C::MoreSaturationYuv, C::LessSaturation, C::None,
+                               C::Colorize, C::Gamma, C::None,     C::Soften, C::Gaussian3, C::Sharpen, C::SelectiveBlur, C::UnsharpMask, C::Erode, C::Dilate};
+constexpr CommandId kToolBar178[] = {C::ToolPencil, C::ToolLine, C::ToolDash, C::ToolRectangle, C::ToolFillRectangle, C::ToolEllipse, C::ToolFillEllipse, C::ToolCircle, C::None, C::ToolPick, C::LineWidth1, C::LineWidth5};
+constexpr CommandId kToolBar176[] = {C::ColorPane};
 
-MenuItem item(int id) { return {MenuItem::Item, id, nullptr, {}}; }
-MenuItem sep() { return {MenuItem::Separator, 0, nullptr, {}}; }
+MenuItem item(CommandId id) { return {MenuItem::Item, id, nullptr, {}}; }
+MenuItem sep() { return {MenuItem::Separator, C::None, nullptr, {}}; }
 MenuItem popup(const char* title, std::vector<MenuItem> children) {
-    return {MenuItem::Popup, 0, title, std::move(children)};
+    return {MenuItem::Popup, C::None, title, std::move(children)};
 }
-std::vector<MenuItem> items(std::initializer_list<int> ids) {
+std::vector<MenuItem> items(std::initializer_list<CommandId> ids) {
     std::vector<MenuItem> out;
-    for (int id : ids) out.push_back(id ? item(id) : sep());
+    for (CommandId id : ids) out.push_back(id != C::None ? item(id) : sep());
     return out;
 }
 
 MenuItem viewMenu(bool withDocument) {
-    std::vector<MenuItem> v = items({59392, 33057, 33055, 33054, 33056, 32876});
+    std::vector<MenuItem> v = items({C::ToolBar, C::CmdBar, C::PaintToolBar, C::ColorPaneBar, C::StatusBar, C::Histogram});
     if (withDocument) {
-        auto zoom = items({0, 32786, 32787, 32788, 32771, 32919, 0, 33029, 33030, 33033});
+        auto zoom = items({C::None, C::ZoomIn, C::ZoomOut, C::ZoomNormal, C::FitToWindow, C::Stretch, C::Smooth, C::None, C::PreviousFrame, C::NextFrame, C::PlayAnimation});
         v.insert(v.end(), zoom.begin(), zoom.end());
     }
     v.push_back(sep());
-    v.push_back(item(32872));
-    v.push_back(popup("Menu &Style", items({32846, 32847})));
+    v.push_back(item(C::FullScreen));
+    v.push_back(popup("Menu &Style", items({C::MenuDefault, C::MenuXP})));
     return popup("&View", std::move(v));
 }
 
 std::vector<MenuItem> buildNoDocumentMenu() {
-    std::vector<MenuItem> file = items({57600, 57601, 0, 57637, 32789, 0, 32824, 32825, 0, 57606, 0});
-    file.push_back({MenuItem::RecentFiles, 0, nullptr, {}});
+    std::vector<MenuItem> file = items({C::New, C::Open, C::None, C::Paste, C::Capture, C::None, C::SelectSource, C::Acquire, C::None, C::PrintSetup, C::None});
+    file.push_back({MenuItem::RecentFiles, C::None, nullptr, {}});
     file.push_back(sep());
-    file.push_back(item(57665));
-    return {popup("&File", std::move(file)), viewMenu(false), popup("&Help", items({32797, 0, 57664}))};
+    file.push_back(item(C::Exit));
+    return {popup("&File", std::move(file)), viewMenu(false), popup("&Help", items({C::Options, C::None, C::About}))};
 }
 
 std::vector<MenuItem> buildDocumentMenu() {
-    std::vector<MenuItem> file = items({57600, 57601, 57602, 57603, 57604, 0, 57607, 57606, 0});
-    file.push_back({MenuItem::RecentFiles, 0, nullptr, {}});
+    std::vector<MenuItem> file = items({C::New, C::Open, C::Close, C::Save, C::SaveAs, C::None, C::Print, C::PrintSetup, C::None});
+    file.push_back({MenuItem::RecentFiles, C::None, nullptr, {}});
     file.push_back(sep());
-    file.push_back(item(57665));
-    std::vector<MenuItem> edit = items({57643, 57644, 0, 57634, 57637, 33051, 32776, 0, 32789, 32824, 32825});
-    std::vector<MenuItem> image = items({33050, 0, 32772, 32774, 32775, 32855, 32856, 32779, 32794, 32993, 32915,
-                                         0, 32848, 32997, 0});
-    image.push_back(popup("&Transparency", items({32792, 32793, 32937})));
-    image.push_back(popup("&Alpha Channel", items({32851, 32850, 32885, 32854, 32852, 32853, 32888})));
+    file.push_back(item(C::Exit));
+    std::vector<MenuItem> edit = items({C::Undo, C::Redo, C::None, C::Copy, C::Paste, C::PasteTo, C::Duplicate, C::None, C::Capture, C::SelectSource, C::Acquire});
+    std::vector<MenuItem> image = items({C::Recognize, C::None, C::EllipseTransform, C::Mirror, C::Flip, C::RotateLeft, C::RotateRight, C::Rotate, C::Resample, C::CanvasSize, C::Skew,
+                                         C::None, C::Crop, C::RemoveSelection, C::None});
+    image.push_back(popup("&Transparency", items({C::SetTransparency, C::RemoveTransparency, C::TransparencyMask})));
+    image.push_back(popup("&Alpha Channel", items({C::Opacity, C::AlphaRemove, C::AlphaSplit, C::AlphaStrip, C::AlphaInvert, C::AlphaPaletteToggle, C::AlphaFromLightness})));
     image.push_back(sep());
-    image.push_back(item(32797));
-    std::vector<MenuItem> colors = items({32777, 32778, 32798, 32799, 33026, 32808, 32863, 32803, 0, 32809, 32810,
-                                          32811, 32900, 32999, 33000, 33001, 0, 32795, 32796, 32940, 32877, 0});
-    colors.push_back(popup("&Histogram", items({32889, 32911, 32912, 33020, 33021, 33022, 0, 32890, 32891, 33009,
-                                                33010, 32894, 32895})));
-    std::vector<MenuItem> filters = items({32813, 32814, 32896, 32897, 32815, 32816, 32812, 32948, 0, 32865, 32864,
-                                           32936, 32932, 32817, 32818, 32898, 32914, 32901, 32933, 32935, 32934, 0});
-    filters.push_back(popup("&Distort", items({32904, 32905, 32906, 32907, 32909})));
-    filters.push_back(popup("&Channels", items({32800, 32802, 32801, 32881, 32882, 32887, 0, 32879})));
-    auto more = items({32903, 33034, 32880, 32883, 32918, 0, 32920});
+    image.push_back(item(C::Options));
+    std::vector<MenuItem> colors = items({C::Negative, C::GrayScale, C::Dither, C::Threshold, C::AdaptiveThreshold, C::Colorize, C::Gamma, C::PseudoColors, C::None, C::Lighten, C::Darken,
+                                          C::MoreContrast, C::LessContrast, C::MoreSaturationHsl, C::MoreSaturationYuv, C::LessSaturation, C::None, C::DecreaseBpp, C::IncreaseBpp, C::CountColors, C::Palette, C::None});
+    colors.push_back(popup("&Histogram", items({C::Stretch0, C::Stretch1, C::Stretch2, C::Stretch0Cut, C::Stretch1Cut, C::Stretch2Cut, C::None, C::Equalize, C::Normalize, C::FullSaturation,
+                                                C::HalfSaturation, C::Log, C::Root})));
+    std::vector<MenuItem> filters = items({C::Blur, C::Soften, C::Gaussian3, C::Gaussian5, C::Sharpen, C::Edge, C::Emboss, C::CustomFilter, C::None, C::AddNoise, C::Median,
+                                           C::SelectiveBlur, C::UnsharpMask, C::Erode, C::Dilate, C::Contour, C::NonLinearEdge, C::Jitter, C::TextBlur, C::BlurSelectionBorder, C::RemoveRedEye, C::None});
+    filters.push_back(popup("&Distort", items({C::Pinch, C::Punch, C::Twirl, C::Cylinder, C::Bathroom})));
+    filters.push_back(popup("&Channels", items({C::SplitRgb, C::SplitHsl, C::SplitYuv, C::SplitYiq, C::SplitXyz, C::SplitCmyk, C::None, C::Combine})));
+    auto more = items({C::Mix, C::AddShadow, C::Fft, C::Repair, C::JpegCompression, C::None, C::GraphDataExtraction});
     filters.insert(filters.end(), more.begin(), more.end());
-    std::vector<MenuItem> tools = items({32869, 32871, 32916, 32874, 32886, 33052, 32996, 0, 33037, 33038, 33039,
-                                         33041, 33042, 33043, 33044, 33048, 33053, 0, 33045, 33046});
-    std::vector<MenuItem> window = items({57648, 57650, 57651, 57649, 32791});
-    window.push_back({MenuItem::WindowList, 0, nullptr, {}});
+    std::vector<MenuItem> tools = items({C::ToolMove, C::ToolSelect, C::ToolTracker, C::ToolZoom, C::ToolText, C::ToolFloatText, C::ToolFloodFill, C::None, C::ToolPencil, C::ToolLine, C::ToolDash,
+                                         C::ToolRectangle, C::ToolFillRectangle, C::ToolEllipse, C::ToolFillEllipse, C::ToolCircle, C::ToolPick, C::None, C::LineWidth1, C::LineWidth5});
+    std::vector<MenuItem> window = items({C::NewWindow, C::Cascade, C::Tile, C::ArrangeIcons, C::CloseAll});
+    window.push_back({MenuItem::WindowList, C::None, nullptr, {}});
     return {popup("&File", std::move(file)),       popup("&Edit", std::move(edit)),
             viewMenu(true),                        popup("&Image", std::move(image)),
             popup("&Colors", std::move(colors)),   popup("Fi&lters", std::move(filters)),
             popup("&Tools", std::move(tools)),     popup("&Window", std::move(window)),
-            popup("&Help", items({57664}))};
+            popup("&Help", items({C::About}))};
 }
 
 }  // namespace
 
 std::span<const Command> commandTable() { return kCommands; }
 
-const Command* findCommand(int id) {
+const Command* findCommand(CommandId id) {
     for (const Command& c : kCommands)
         if (c.id == id) return &c;
     return nullptr;
+}
+
+const Command* findCommandNumber(int number) {
+    for (const Command& c : kCommands)
+        if (commandNumber(c.id) == number) return &c;
+    return nullptr;
+}
+
+std::string_view operationName(const Command& command) {
+    if (!command.operation) return {};
+    const std::string_view text = command.operation;
+    return text.substr(0, text.find('='));
 }
 
 std::string plainCaption(std::string_view caption) {
@@ -270,7 +284,7 @@ std::string_view acceleratorText(std::string_view caption) {
     return tab == std::string_view::npos ? std::string_view{} : caption.substr(tab + 1);
 }
 
-std::span<const int> toolBarCommands(int bar) {
+std::span<const CommandId> toolBarCommands(int bar) {
     switch (bar) {
     case 128: return kToolBar128;
     case 171: return kToolBar171;

@@ -23,7 +23,13 @@ public:
 
     // Stores a copy of the current image before a change; drops the redo steps.
     void push();
-    bool canUndo() const { return image_ && undoCount_ > 0; }
+    // The same in two halves, so that the copy of a big image can be made off the interface
+    // thread: the bookkeeping (returns the slot to fill, -1 for no image), then the copy.
+    // Nothing else may touch the history between the two.
+    int beginPush();
+    void fillSlot(int slot, std::unique_ptr<kit::Image> copy);
+
+    bool canUndo() const { return image_ && undoCount_ > 0 && slots_[undoCount_ - 1] != nullptr; }
     bool canRedo() const { return image_ && undoCount_ < kSlots && slots_[undoCount_] != nullptr; }
     void undo();
     void redo();

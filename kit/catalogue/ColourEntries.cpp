@@ -33,10 +33,9 @@ bool runColorize(OpIo& io, const OpArgs& a) {
 bool runSolarize(OpIo& io, const OpArgs& a) { return solarize(io.image, uint8_t(a.integer(0)), a.flag(1)); }
 bool runShift(OpIo& io, const OpArgs& a) { return shiftRgb(io.image, a.integer(0), a.integer(1), a.integer(2)); }
 
-// One value corrects all channels alike; three correct each channel.
+// One value corrects all channels alike, or red, green and blue each their own.
 bool runGamma(OpIo& io, const OpArgs& a) {
-    if (a.given == 3) return gammaCorrectRgb(io.image, float(a[0]), float(a[1]), float(a[2]));
-    if (a.given == 2) return io.image.fail("gamma: give one value for all channels or three");
+    if (a.flag(1)) return gammaCorrectRgb(io.image, float(a[2]), float(a[3]), float(a[4]));
     return gammaCorrect(io.image, float(a[0]));
 }
 bool runLight(OpIo& io, const OpArgs& a) { return light(io.image, a.integer(0), a.integer(1)); }
@@ -127,10 +126,11 @@ void addColourOperations(std::vector<Operation>& catalogue) {
           0,
           runShift});
     push({"gamma",
-          "gamma correction, one value for all channels or red, green and blue each",
-          {number("g", "Correction [0...5]", "correction of all channels, or of red when three are given", 1.23,
-                  0.001, 100),
-           number("g2", "Green", "correction of green", 1.1, 0.001, 100),
+          "gamma correction of all channels alike, or of red, green and blue each",
+          {number("g", "Correction [0...5]", "correction of all channels", 1.23, 0.001, 100),
+           flag("independent", "Independent channels", "1 corrects each channel by its own value", false),
+           number("r", "Red", "correction of red", 0.9, 0.001, 100),
+           number("gg", "Green", "correction of green", 1.1, 0.001, 100),
            number("b", "Blue", "correction of blue", 1.2, 0.001, 100)},
           0,
           runGamma});

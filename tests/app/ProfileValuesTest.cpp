@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app/core/CommandParams.h"
 #include "app/core/ProfileValues.h"
 #include "kit/TextInfo.h"
 
@@ -27,12 +26,7 @@ TEST(ProfileValues, OpacityAndWindowEdge) {
     EXPECT_EQ(clampWindowEdge(100, 1920), 100);
 }
 
-TEST(ProfileValues, StartValues) {
-    CommandParams p;
-    EXPECT_FLOAT_EQ(p.rotateAngle, 12.345f);
-    EXPECT_EQ(p.resampleInterpolation, 2);
-    EXPECT_EQ(p.kernelDivisor, 9);
-    EXPECT_EQ(p.shiftBlue, -50);
+TEST(ProfileValues, TextToolStartValues) {
     kit::TextInfo t;
     kit::textInfoDefaults(t);
     EXPECT_EQ(t.font.height, -36);

@@ -199,5 +199,5 @@ TEST(Cli, RunRefusesBadOperationsBeforeWorking) {
 
     const Result ops = cli(dir, "ops");
     EXPECT_EQ(ops.status, 0);
-    EXPECT_NE(ops.out.find("decrease-bpp[=BPP,OPTIMIZED,DIFFUSION,MAXCOLORS]"), std::string::npos);
+    EXPECT_NE(ops.out.find("decrease-bpp[=BPP,PALETTE,DIFFUSION,MAXCOLORS]"), std::string::npos);
 }

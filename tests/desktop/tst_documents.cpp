@@ -67,10 +67,14 @@ private slots:
             QCOMPARE(int(opened->GetImage()->height()), 23);
             QVERIFY(!opened->IsModified());
             // A 24-bit picture saved as GIF warns first, then saves.
+            // A colour picture under a grey map's name is said to be a pixmap.
             if (QLatin1String(ext) == QLatin1String("gif")) {
                 QCOMPARE(p.messages.size(), 1);
                 QVERIFY(p.messages[0].text.startsWith(QStringLiteral("The image will be saved as a true color GIF!")));
                 QCOMPARE(p.messages[0].icon, QMessageBox::Information);
+            } else if (QLatin1String(ext) == QLatin1String("pgm")) {
+                QCOMPARE(p.messages.size(), 1);
+                QVERIFY(p.messages[0].text.contains(QStringLiteral("PPM")));
             } else {
                 QVERIFY2(p.messages.isEmpty(), ext);
             }
@@ -107,10 +111,11 @@ private slots:
         QCOMPARE(p.messages.size(), 1);
         QCOMPARE(p.messages[0].text, QStringLiteral("Save WMF not supported"));
         QVERIFY(!QFile::exists(p.dataPath(QStringLiteral("out.wmf"))));
-        // An extension of no type fails without a message.
+        // An extension of no type is said, and nothing is written.
         p.messages.clear();
         QVERIFY(!doc->DoSave(p.dataPath(QStringLiteral("out.xyz")), false));
-        QVERIFY(p.messages.isEmpty());
+        QCOMPARE(p.messages.size(), 1);
+        QVERIFY(p.messages[0].text.contains(QStringLiteral(".xyz")));
     }
 
     void jpegOpenFillsExif() {
@@ -167,14 +172,14 @@ private slots:
         QCOMPARE(doc->GetImage()->currentFrame(), 4);
         QVERIFY(doc->framesInMemory());
         QVERIFY(doc->m_bPlayAnimation);
-        QVERIFY(doc->views().first()->animationRunning());
-        doc->onCommand(cmd::PlayAnimation);
-        QVERIFY(!doc->views().first()->animationRunning());
-        doc->onCommand(cmd::NextFrame);
+        QVERIFY(viewsOf(doc).first()->animationRunning());
+        doc->runCommand(CommandId::PlayAnimation);
+        QVERIFY(!viewsOf(doc).first()->animationRunning());
+        doc->runCommand(CommandId::NextFrame);
         QCOMPARE(doc->GetImage()->currentFrame(), 0);
-        doc->onCommand(cmd::PreviousFrame);
+        doc->runCommand(CommandId::PreviousFrame);
         QCOMPARE(doc->GetImage()->currentFrame(), 4);
-        doc->onCommand(cmd::PreviousFrame);
+        doc->runCommand(CommandId::PreviousFrame);
         QCOMPARE(doc->GetImage()->currentFrame(), 3);
     }
 
@@ -184,29 +189,29 @@ private slots:
         CRavloDoc* doc = p.activeDocument();
         CMainFrame& f = p.frame();
         f.updateCommandStates();
-        QCOMPARE(f.action(cmd::Undo)->text(), QStringLiteral("Undo (0)\tCtrl+Z"));
-        QVERIFY(!f.action(cmd::Undo)->isEnabled());
+        QCOMPARE(f.action(CommandId::Undo)->text(), QStringLiteral("Undo (0)\tCtrl+Z"));
+        QVERIFY(!f.action(CommandId::Undo)->isEnabled());
         for (int i = 0; i < 9; ++i) {
-            doc->onCommand(cmd::Negative);
+            doc->runCommand(CommandId::Negative);
             waitIdle(doc);
         }
         f.updateCommandStates();
-        QCOMPARE(f.action(cmd::Undo)->text(), QStringLiteral("Undo (8)\tCtrl+Z"));
+        QCOMPARE(f.action(CommandId::Undo)->text(), QStringLiteral("Undo (8)\tCtrl+Z"));
         QCOMPARE(doc->title(), QStringLiteral("Ravlo1 * "));
         // Save, then undo: modified again; redo: unmodified.
         QVERIFY(doc->DoSave(p.dataPath(QStringLiteral("saved.png")), true));
         QCOMPARE(doc->title(), QStringLiteral("saved.png"));
-        f.onCommand(cmd::Undo);
+        f.onCommand(CommandId::Undo);
         QCOMPARE(doc->title(), QStringLiteral("saved.png * "));
-        f.onCommand(cmd::Redo);
+        f.onCommand(CommandId::Redo);
         QCOMPARE(doc->title(), QStringLiteral("saved.png"));
         QVERIFY(!doc->IsModified());
         // Change, undo, change: no redo.
-        f.onCommand(cmd::Undo);
-        f.onCommand(cmd::Mirror);
+        f.onCommand(CommandId::Undo);
+        f.onCommand(CommandId::Mirror);
         waitIdle(doc);
         f.updateCommandStates();
-        QVERIFY(!f.action(cmd::Redo)->isEnabled());
+        QVERIFY(!f.action(CommandId::Redo)->isEnabled());
     }
 
     void duplicateTitles() {
@@ -215,8 +220,8 @@ private slots:
         QVERIFY(writeImage(path, testPicture(5, 5), kit::kTypePng));
         QVERIFY(p.start({path}));
         CRavloDoc* source = p.activeDocument();
-        source->onCommand(cmd::Duplicate);
-        source->onCommand(cmd::Duplicate);
+        source->runCommand(CommandId::Duplicate);
+        source->runCommand(CommandId::Duplicate);
         QCOMPARE(p.app().documents()[1]->title(), QStringLiteral("Copy 1 of a.png"));
         QCOMPARE(p.app().documents()[2]->title(), QStringLiteral("Copy 2 of a.png"));
         QVERIFY(p.app().documents()[2]->IsModified());
@@ -275,7 +280,7 @@ private slots:
         for (QAction* menu : p.frame().menuBar()->actions())
             if (menu->menu())
                 for (QAction* a : menu->menu()->actions())
-                    if (a->data().toInt() >= cmd::Mru1 && a->data().toInt() < cmd::Mru1 + 9) entries << a->text();
+                    if (a->data().toInt() >= commandNumber(CommandId::RecentFile1) && a->data().toInt() < commandNumber(CommandId::RecentFile1) + 9) entries << a->text();
         QCOMPARE(entries.size(), 9);
         QVERIFY(entries.first().startsWith(QStringLiteral("&1 ")));
     }

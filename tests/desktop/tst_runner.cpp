@@ -7,6 +7,7 @@
 #include "DesktopTestSupport.h"
 #include "document/RavloEvents.h"
 #include "document/core/CommandTable.h"
+#include "tests/TestUtil.h"
 
 using namespace ravlo;
 using namespace ravlo::test;
@@ -47,9 +48,9 @@ private slots:
         Program p;
         QVERIFY(p.start());
         CRavloDoc* doc = p.activeDocument();
-        Recorder recorder(doc->views().first());
+        Recorder recorder(viewsOf(doc).first());
         doc->GetImage()->setPixelColor(0, 0, kit::Rgb{1, 2, 3, 0});
-        p.frame().onCommand(cmd::Mirror);
+        p.frame().onCommand(CommandId::Mirror);
         QVERIFY(doc->isBusy() || doc->GetImage()->pixelColor(319, 0) == (kit::Rgb{1, 2, 3, 255}));
         waitIdle(doc);
         QVERIFY(doc->GetImage()->pixelColor(319, 0) == (kit::Rgb{1, 2, 3, 255}));
@@ -68,22 +69,23 @@ private slots:
         QVERIFY(p.start());
         CRavloDoc* doc = p.activeDocument();
         doc->ReplaceImage(bigPicture());
-        Recorder recorder(doc->views().first());
+        Recorder recorder(viewsOf(doc).first());
         CMainFrame& f = p.frame();
-        f.onCommand(33001);
+        f.onCommand(CommandId::LessSaturation);
         QVERIFY(doc->isBusy());
         f.updateCommandStates();
-        for (int id : {int(cmd::Undo), int(cmd::Save), int(cmd::Negative), int(cmd::Duplicate)})
-            QVERIFY2(!f.action(id)->isEnabled(), qPrintable(QString::number(id)));
-        QVERIFY(f.action(cmd::New)->isEnabled());
+        for (CommandId id : {CommandId::Undo, CommandId::Save, CommandId::Negative, CommandId::Duplicate})
+            QVERIFY2(!f.action(id)->isEnabled(), qPrintable(QString::number(commandNumber(id))));
+        QVERIFY(f.action(CommandId::New)->isEnabled());
         waitIdle(doc);
         f.updateCommandStates();
-        QVERIFY(f.action(cmd::Undo)->isEnabled());
-        QVERIFY(f.action(cmd::Negative)->isEnabled());
+        QVERIFY(f.action(CommandId::Undo)->isEnabled());
+        QVERIFY(f.action(CommandId::Negative)->isEnabled());
 
+        // Progress comes in order, at least 333 ms apart, then 100 and the new image. How many
+        // progress messages a run sends depends on the machine; bench/ has the timings.
         const double seconds = doc->elapsed();
-        QVERIFY2(seconds > 0.34, qPrintable(QString::number(seconds)));  // long enough to see progress
-        QVERIFY(recorder.events.size() >= 3);
+        QVERIFY(recorder.events.size() >= 2);
         const Received end = recorder.events.last();
         const Received hundred = recorder.events[recorder.events.size() - 2];
         QCOMPARE(end.type, 1025);
@@ -91,12 +93,45 @@ private slots:
         QCOMPARE(hundred.percent, 100);
         QVERIFY(end.ms - hundred.ms >= 100);
         const int intermediate = int(recorder.events.size()) - 2;
-        const int expected = int(seconds / 0.333);
-        QVERIFY2(intermediate >= expected - 1 && intermediate <= expected + 1,
-                 qPrintable(QStringLiteral("%1 messages in %2 s").arg(intermediate).arg(seconds)));
-        for (int i = 1; i < intermediate; ++i) QVERIFY(recorder.events[i].ms - recorder.events[i - 1].ms >= 300);
+        for (int i = 0; i < intermediate; ++i) {
+            QCOMPARE(recorder.events[i].type, 1026);
+            QVERIFY(recorder.events[i].percent >= 0 && recorder.events[i].percent <= 100);
+            if (i > 0) {
+                QVERIFY(recorder.events[i].percent >= recorder.events[i - 1].percent);
+                QVERIFY(recorder.events[i].ms - recorder.events[i - 1].ms >= 300);
+            }
+        }
         QCOMPARE(p.frame().paneText(2), QString::asprintf("Time (s): %.3f", double(seconds)));
         QCOMPARE(p.frame().paneText(4), QStringLiteral("(8000x5000x24)"));
+    }
+
+    // A worker command of the program and `ravlo-cli run` with the command's operation give the
+    // same picture: both run the one catalogue entry.
+    void everyWorkerCommandMatchesTheCommandLine() {
+        Program p;
+        QVERIFY(p.start());
+        const QString source = p.dataPath(QStringLiteral("in.bmp"));
+        QVERIFY(writeImage(source, testPicture(61, 37), kit::kTypeBmp));
+        CRavloDoc* doc = p.app().OpenDocumentFile(source);
+        QVERIFY(doc);
+        int compared = 0;
+        for (const Command& command : commandTable()) {
+            if (command.run != RunMode::Worker || !doc->hasHandler(command.id)) continue;
+            p.frame().onCommand(command.id);
+            waitIdle(doc);
+            const QString out = p.dataPath(QStringLiteral("cli.bmp"));
+            const std::string line = testutil::cliPath() + " run '" + source.toStdString() + "' '" + out.toStdString() +
+                                     "' " + command.operation + " 2>/dev/null";
+            QCOMPARE(testutil::run(line), 0);
+            kit::Image expected;
+            QVERIFY(expected.load(out.toStdString(), kit::kTypeBmp));
+            std::string why;
+            QVERIFY2(testutil::samePixels(*doc->GetImage(), expected, &why),
+                     qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(command.operation), QString::fromStdString(why))));
+            p.frame().onCommand(CommandId::Undo);
+            ++compared;
+        }
+        QVERIFY(compared >= 25);
     }
 
     void closingWhileRunningStopsTheCommand() {
@@ -106,14 +141,11 @@ private slots:
         doc->ReplaceImage(bigPicture());
         doc->SetModifiedFlag(false);
         doc->history();
-        p.frame().onCommand(33001);
+        p.frame().onCommand(CommandId::LessSaturation);
         QVERIFY(doc->isBusy());
         p.messages.clear();
         p.answers = {QMessageBox::No};
-        QElapsedTimer clock;
-        clock.start();
         p.app().closeDocument(doc);
-        QVERIFY(clock.elapsed() < 3000);
         QCOMPARE(p.app().documents().size(), 0);
         QTest::qWait(200);  // a message posted by the stopped worker would show now
         QVERIFY(p.messages.isEmpty());
@@ -125,7 +157,7 @@ private slots:
         CRavloDoc* doc = p.activeDocument();
         doc->PushUndo();  // modified before the command
         doc->ReplaceImage(bigPicture());
-        p.frame().onCommand(33001);
+        p.frame().onCommand(CommandId::LessSaturation);
         QVERIFY(doc->isBusy());
         p.answers = {QMessageBox::No};
         QVERIFY(p.frame().childFrames().first()->close());

@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(doc->title(), QStringLiteral("sample.png"));
         QCOMPARE(int(doc->GetImage()->width()), 640);
         QCOMPARE(p.frame().paneText(3), QStringLiteral("PNG"));
-        QCOMPARE(doc->views().first()->scrollRangeSize(), QSize(640, 420));
+        QCOMPARE(viewsOf(doc).first()->scrollRangeSize(), QSize(640, 420));
     }
 
     void unreadableFileEndsStartUp() {
@@ -67,9 +67,9 @@ private slots:
         QCOMPARE(std::u16string(p.app().m_textInfo.text), std::u16string(u"Edit Here"));
         QCOMPARE(p.app().m_nDocType, 19);
         QCOMPARE(p.frame().menuStyle(), 0);
-        QCOMPARE(p.app().m_params.rotateAngle, 12.345f);
+        QCOMPARE(p.app().m_params.value("rotate", "angle"), 12.345);
         p.app().m_fJpegQuality = 75.9996f;
-        p.app().m_params.rotateAngle = 30;
+        QVERIFY(p.app().m_params.setValue("rotate", "angle", 30));
         p.closeMainWindow();
         QSettings ini(p.iniPath(), QSettings::IniFormat);
         QCOMPARE(ini.value("Options/JpegQualityI").toInt(), 75);
@@ -85,11 +85,11 @@ private slots:
     void secondStartBeginsWithTheStartValues() {
         Program p(QStringLiteral("[TextTool]\nroundradius=40\n"));
         QVERIFY(p.start());
-        p.app().m_params.rotateAngle = 45;
+        QVERIFY(p.app().m_params.setValue("rotate", "angle", 45));
         p.closeMainWindow();
         CRavloApp again;
         QVERIFY(again.InitInstance({QStringLiteral("ravlo")}));
-        QCOMPARE(again.m_params.rotateAngle, 12.345f);
+        QCOMPARE(again.m_params.value("rotate", "angle"), 12.345);
         QCOMPARE(int(again.m_textInfo.roundRadius), 40);
     }
 
@@ -123,7 +123,7 @@ private slots:
         p.app().OnFileNew();
         for (CRavloDoc* doc : p.app().documents()) doc->PushUndo();
         QCOMPARE(p.app().documents().size(), 2);
-        p.frame().onCommand(cmd::CloseAll);
+        p.frame().onCommand(CommandId::CloseAll);
         QApplication::processEvents();
         QCOMPARE(p.app().documents().size(), 0);
         QVERIFY(p.messages.isEmpty());
@@ -134,7 +134,7 @@ private slots:
         Program p;
         QVERIFY(p.start());
         CMainFrame& f = p.frame();
-        QCOMPARE(f.toolBar(128)->actions().size(), 35);
+        QCOMPARE(f.toolBar(128)->actions().size(), 36);
         QCOMPARE(f.toolBar(171)->actions().size(), 32);
         QCOMPARE(f.toolBar(178)->actions().size(), 12);
         QCOMPARE(f.toolBarArea(f.toolBar(178)), Qt::LeftToolBarArea);
@@ -143,22 +143,22 @@ private slots:
         QCOMPARE(f.paneText(0), QStringLiteral("Ready"));
         // A command without its handler yet is shown, disabled.
         f.updateCommandStates();
-        QVERIFY(f.action(32779));
-        QVERIFY(!f.action(32779)->isEnabled());
-        QVERIFY(f.action(32774)->isEnabled());
+        QVERIFY(f.action(CommandId::Rotate));
+        QVERIFY(!f.action(CommandId::Rotate)->isEnabled());
+        QVERIFY(f.action(CommandId::Mirror)->isEnabled());
         f.toolBar(171)->hide();
-        f.onCommand(cmd::FullScreen);
+        f.onCommand(CommandId::FullScreen);
         QVERIFY(f.isFullScreenMode());
         QVERIFY(!f.toolBar(128)->isVisible() && !f.statusBar()->isVisible() && !f.toolBar(178)->isVisible());
-        f.onCommand(cmd::FullScreen);
+        f.onCommand(CommandId::FullScreen);
         QVERIFY(f.toolBar(128)->isVisible() && f.toolBar(171)->isVisible() && f.statusBar()->isVisible());
-        f.onCommand(cmd::ToolBar);
+        f.onCommand(CommandId::ToolBar);
         QVERIFY(!f.toolBar(128)->isVisible());
         f.updateCommandStates();
-        QVERIFY(!f.action(cmd::ToolBar)->isChecked());
-        f.onCommand(cmd::MenuDefault);
+        QVERIFY(!f.action(CommandId::ToolBar)->isChecked());
+        f.onCommand(CommandId::MenuDefault);
         QCOMPARE(f.menuStyle(), 0);
-        QVERIFY(f.action(cmd::MenuDefault)->isChecked());
+        QVERIFY(f.action(CommandId::MenuDefault)->isChecked());
     }
 
     void menusInBothStyles() {
@@ -170,7 +170,7 @@ private slots:
             if (a->text() == QStringLiteral("&Colors")) colors = a->menu();
         QVERIFY(colors);
         f.updateCommandStates();
-        QVERIFY(!f.action(32777)->icon().isNull());  // tool-bar icons show in the menus
+        QVERIFY(!f.action(CommandId::Negative)->icon().isNull());  // tool-bar icons show in the menus
         for (int style : {0, 1}) {
             f.setMenuStyle(style);
             colors->popup(QPoint(0, 0));

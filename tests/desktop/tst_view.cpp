@@ -25,23 +25,23 @@ private slots:
         QStringList texts;
         while (true) {
             f.updateCommandStates();
-            if (!f.action(cmd::ZoomIn)->isEnabled()) break;
-            f.onCommand(cmd::ZoomIn);
+            if (!f.action(CommandId::ZoomIn)->isEnabled()) break;
+            f.onCommand(CommandId::ZoomIn);
             texts << f.paneText(2);
         }
         QCOMPARE(doc->m_fZoom, 16.0f);
         QCOMPARE(texts, (QStringList{" 150 %", " 200 %", " 400 %", " 800 %", "1600 %"}));
-        CRavloView* view = doc->views().first();
+        CRavloView* view = viewsOf(doc).first();
         QCOMPARE(view->scrollRangeSize(), QSize(48, 48));
-        f.onCommand(cmd::ZoomOut);
+        f.onCommand(CommandId::ZoomOut);
         QCOMPARE(f.paneText(2), QStringLiteral("800.0 %"));
-        f.onCommand(cmd::ZoomNormal);
+        f.onCommand(CommandId::ZoomNormal);
         QCOMPARE(doc->m_fZoom, 1.0f);
         // Stretch: zoom commands are disabled and the range is empty.
-        f.onCommand(cmd::Stretch);
+        f.onCommand(CommandId::Stretch);
         f.updateCommandStates();
-        QVERIFY(f.action(cmd::Stretch)->isChecked());
-        QVERIFY(!f.action(cmd::ZoomIn)->isEnabled());
+        QVERIFY(f.action(CommandId::Stretch)->isChecked());
+        QVERIFY(!f.action(CommandId::ZoomIn)->isEnabled());
         QCOMPARE(view->scrollRangeSize(), QSize(0, 0));
     }
 
@@ -51,9 +51,9 @@ private slots:
         CRavloDoc* doc = p.activeDocument();
         doc->ReplaceImage(std::make_unique<kit::Image>(testPicture(2000, 1500)));
         doc->UpdateAllViews(1025);
-        CRavloView* view = doc->views().first();
+        CRavloView* view = viewsOf(doc).first();
         view->horizontalScrollBar()->setValue(400);
-        doc->onCommand(cmd::ZoomIn);  // 1 -> 1.5
+        viewsOf(doc).first()->runCommand(CommandId::ZoomIn);  // 1 -> 1.5
         QCOMPARE(view->scrollRangeSize(), QSize(3000, 2250));
         QCOMPARE(view->horizontalScrollBar()->value(), 600);
     }
@@ -68,7 +68,7 @@ private slots:
             for (int x = 32; x < 64; ++x) image->setAlpha(x, y, 0);  // right half transparent
         doc->ReplaceImage(std::move(image));
         doc->UpdateAllViews(1025);
-        CRavloView* view = doc->views().first();
+        CRavloView* view = viewsOf(doc).first();
         view->parentWidget()->resize(200, 200);
         QApplication::processEvents();
         QTest::mouseMove(view->viewport(), QPoint(5, 7));
@@ -96,13 +96,13 @@ private slots:
         image->setPixelColor(1, 0, kit::Rgb{255, 255, 255, 0});
         doc->ReplaceImage(std::move(image));
         doc->UpdateAllViews(1025);
-        doc->onCommand(cmd::Smooth);
-        CRavloView* view = doc->views().first();
+        viewsOf(doc).first()->runCommand(CommandId::Smooth);
+        CRavloView* view = viewsOf(doc).first();
         QImage at1 = view->renderViewport();
         QCOMPARE(at1.pixel(0, 0), qRgb(0, 0, 0));
         QCOMPARE(at1.pixel(1, 0), qRgb(255, 255, 255));
-        doc->onCommand(cmd::ZoomIn);  // 1.5: smoothed
-        doc->onCommand(cmd::ZoomIn);  // 2
+        viewsOf(doc).first()->runCommand(CommandId::ZoomIn);  // 1.5: smoothed
+        viewsOf(doc).first()->runCommand(CommandId::ZoomIn);  // 2
         QImage at2 = view->renderViewport();
         const int middle = qRed(at2.pixel(1, 0));
         QVERIFY2(middle > 0 && middle < 255, qPrintable(QString::number(middle)));
@@ -114,7 +114,7 @@ private slots:
         CRavloDoc* doc = p.activeDocument();
         QCOMPARE(doc->histogramMax(), 320u * 240u);  // all white
         QCOMPARE(doc->histogram()[255], 320u * 240u);
-        doc->onCommand(cmd::Negative);
+        doc->runCommand(CommandId::Negative);
         waitIdle(doc);
         QCOMPARE(doc->histogram()[0], 320u * 240u);
         QCOMPARE(doc->histogram()[255], 0u);
@@ -123,9 +123,9 @@ private slots:
     void escapeLeavesFullScreen() {
         Program p;
         QVERIFY(p.start());
-        p.frame().onCommand(cmd::FullScreen);
+        p.frame().onCommand(CommandId::FullScreen);
         QVERIFY(p.frame().isFullScreenMode());
-        QTest::keyClick(p.activeDocument()->views().first(), Qt::Key_Escape);
+        QTest::keyClick(viewsOf(p.activeDocument()).first(), Qt::Key_Escape);
         QTRY_VERIFY(!p.frame().isFullScreenMode());
     }
 
@@ -140,7 +140,7 @@ private slots:
         const QString pdf = p.dataPath(QStringLiteral("print.pdf"));
         printer.setOutputFileName(pdf);
         printer.setResolution(600);
-        doc->views().first()->printImage(printer);
+        viewsOf(doc).first()->printImage(printer);
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray data = file.readAll();

@@ -36,9 +36,37 @@ TEST(ViewGeometry, MappingAndScrollRange) {
     EXPECT_EQ(w.y, 10);
     EXPECT_EQ(rescaleScroll(100, 1000, 2000, 500), 200);
     EXPECT_EQ(rescaleScroll(100, 1000, 2000, 2500), 0);
-    // The frame hugs the image with a 4-pixel margin, not past the main window.
+    // The frame hugs the image with a 4-pixel margin; a larger image ends the frame, title bar
+    // and borders included, at the client area's edge.
     EXPECT_EQ(fittedFrameExtent({1000, 0, 10, 300, 290}, 640), 640 + 10 + 4);
-    EXPECT_EQ(fittedFrameExtent({500, 0, 10, 300, 290}, 640), 500 - 10 - 12 + 10 + 4);
+    EXPECT_EQ(fittedFrameExtent({500, 0, 10, 300, 290}, 640), 500 - 10);
+    EXPECT_EQ(fittedFrameExtent({700, 0, 40, 330, 300}, 13500), 700 - 40);
+}
+
+TEST(ViewGeometry, ScrollBarsShowOnlyWhenTheImageIsLargerThanTheRoom) {
+    const Size bar{15, 15};
+    const struct {
+        Size range, room;
+        bool horizontal, vertical;
+        int maxX, maxY;
+    } cases[] = {
+        {{500, 450}, {504, 454}, false, false, 0, 0},  // hugging frame: no bars
+        {{500, 450}, {500, 450}, false, false, 0, 0},
+        {{600, 450}, {500, 470}, true, false, 100, 0},  // a horizontal bar still leaves room
+        {{600, 450}, {500, 455}, true, true, 115, 10},  // ... and now it does not
+        {{500, 900}, {505, 450}, true, true, 10, 465},
+        {{18000, 13500}, {1200, 700}, true, true, 16815, 12815},
+    };
+    for (const auto& c : cases) {
+        const ScrollBars s = scrollBarsFor(c.range, c.room, bar);
+        EXPECT_EQ(s.horizontal, c.horizontal) << c.range.width << "x" << c.range.height;
+        EXPECT_EQ(s.vertical, c.vertical) << c.range.width << "x" << c.range.height;
+        EXPECT_EQ(s.maxX, c.maxX) << c.range.width << "x" << c.range.height;
+        EXPECT_EQ(s.maxY, c.maxY) << c.range.width << "x" << c.range.height;
+    }
+    EXPECT_FLOAT_EQ(fitZoom({18000, 13500}, {900, 675}), 0.05f);
+    EXPECT_FLOAT_EQ(fitZoom({10, 10}, {900, 675}), 16.0f);
+    EXPECT_FLOAT_EQ(fitZoom({}, {900, 675}), 1.0f);
 }
 
 TEST(ViewGeometry, FramesAnimationAndPrinting) {

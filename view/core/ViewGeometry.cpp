@@ -64,9 +64,32 @@ int rescaleScroll(int position, int oldRange, int newRange, int clientExtent) {
     return static_cast<int>(int64_t(newRange) * position / oldRange);
 }
 
+// The frame's borders and title bar are counted inside the room, so that a frame for an image
+// larger than the room ends at the client area's edge with its scroll bars in sight.
 int fittedFrameExtent(const FrameFit& fit, int rangeExtent) {
-    int available = fit.mainClientExtent + (fit.mainOrigin - fit.childOrigin) - 12;
-    return std::min(available, rangeExtent) + (fit.childOuter - fit.childClient) + 4;
+    const int room = fit.mainClientExtent + (fit.mainOrigin - fit.childOrigin);
+    const int hugging = rangeExtent + (fit.childOuter - fit.childClient) + 4;
+    return std::max(1, std::min(room, hugging));
+}
+
+ScrollBars scrollBarsFor(Size range, Size room, Size bar) {
+    ScrollBars out;
+    out.horizontal = range.width > room.width;
+    out.vertical = range.height > room.height;
+    // A bar takes room from the other direction, which may then need its own bar.
+    if (out.horizontal && !out.vertical) out.vertical = range.height > room.height - bar.height;
+    if (out.vertical && !out.horizontal) out.horizontal = range.width > room.width - bar.width;
+    const int width = room.width - (out.vertical ? bar.width : 0);
+    const int height = room.height - (out.horizontal ? bar.height : 0);
+    out.maxX = out.horizontal ? std::max(0, range.width - width) : 0;
+    out.maxY = out.vertical ? std::max(0, range.height - height) : 0;
+    return out;
+}
+
+float fitZoom(Size image, Size room) {
+    if (image.width <= 0 || image.height <= 0 || room.width <= 0 || room.height <= 0) return 1.0f;
+    const double zoom = std::min(double(room.width) / image.width, double(room.height) / image.height);
+    return float(std::clamp(zoom, 1.0 / 1024, double(kMaxZoom)));
 }
 
 int hatchOrigin(int deviceOfLogicalZero) { return deviceOfLogicalZero % 8; }
@@ -91,8 +114,5 @@ PrintRect printPlacement(const kit::Image& image, int printerDpiX, int printerDp
             int(int64_t(printerDpiY) * image.height() / yres)};
 }
 
-int nextFrameIndex(int current, int count) { return current + 1 >= count ? 0 : current + 1; }
-int previousFrameIndex(int current, int count) { return current - 1 < 0 ? count - 1 : current - 1; }
-int animationPeriodMs(int delay) { return (delay == 0 ? 1 : delay) * 10; }
 
 }  // namespace ravlo

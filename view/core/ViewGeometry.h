@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "document/core/Frames.h"
 #include "kit/Image.h"
 
 namespace ravlo {
@@ -37,6 +38,17 @@ Size scrollRange(Size image, float zoom);
 // A scroll position kept on the same part of the image after the range changed.
 int rescaleScroll(int position, int oldRange, int newRange, int clientExtent);
 
+// Which scroll bars a view needs and how far they scroll: a bar shows only when the zoomed
+// image is larger than the room left beside the other bar.
+struct ScrollBars {
+    bool horizontal = false, vertical = false;
+    int maxX = 0, maxY = 0;  // scroll range of each bar
+};
+ScrollBars scrollBarsFor(Size range, Size room, Size barThickness);
+
+// The zoom at which the whole image fits the room (never above kMaxZoom); 1 for no image.
+float fitZoom(Size image, Size room);
+
 // Outer size of a child frame that hugs the zoomed image with a 4-pixel margin without
 // reaching past the main window's client area.
 struct FrameFit {
@@ -60,11 +72,5 @@ struct PrintRect {
     int left, top, width, height;
 };
 PrintRect printPlacement(const kit::Image& image, int printerDpiX, int printerDpiY);
-
-// Next and previous frame with wrap-around.
-int nextFrameIndex(int current, int count);
-int previousFrameIndex(int current, int count);
-// Animation timer period in milliseconds for a frame delay in 1/100 s (0 counts as 1).
-int animationPeriodMs(int delay);
 
 }  // namespace ravlo
