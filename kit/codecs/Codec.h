@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kit/Image.h"
@@ -93,6 +94,15 @@ inline bool finishSingleFrame(Image& image) {
     if (!copy->isValid()) return image.fail("Image::Create can't allocate memory");
     image.frames().clear();
     image.frames().push_back(std::move(copy));
+    return true;
+}
+
+// Ends the decode of a damaged file after its header: what was decoded stays, the rest of the
+// picture keeps its fill, and the reason becomes the image's load warning.
+inline bool keepDamaged(Image& image, const char* reason) {
+    image.setLoadWarning(std::string(reason) + " (the rest of the image is missing)");
+    image.clearLastError();
+    image.progress() = 100;
     return true;
 }
 
