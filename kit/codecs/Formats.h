@@ -11,5 +11,6 @@ const Codec& jpegCodec();
 const Codec& gifCodec();
 const Codec& tiffCodec();
 const Codec& pnmCodec();
+const Codec& tgaCodec();
 
 }  // namespace kit
