@@ -72,6 +72,9 @@ inline constexpr uint32_t kJpegProgressive = 0x10;
 inline constexpr uint32_t kJpegSubsample422 = 0x1000;
 inline constexpr uint32_t kJpegSubsample444 = 0x2000;
 
+// Bits of ImageInfo::flags.
+inline constexpr uint32_t kImageIsCursor = 0x01;  // read from a cursor file; xOffset, yOffset hold the hot spot
+
 // The 40-byte device-independent bitmap information header.
 struct BitmapHeader {
     uint32_t size = 40;

@@ -12,5 +12,6 @@ const Codec& gifCodec();
 const Codec& tiffCodec();
 const Codec& pnmCodec();
 const Codec& tgaCodec();
+const Codec& icoCodec();
 
 }  // namespace kit
