@@ -13,5 +13,7 @@ const Codec& tiffCodec();
 const Codec& pnmCodec();
 const Codec& tgaCodec();
 const Codec& icoCodec();
+const Codec& jp2Codec();
+const Codec& jpcCodec();
 
 }  // namespace kit
