@@ -15,5 +15,6 @@ const Codec& tgaCodec();
 const Codec& icoCodec();
 const Codec& jp2Codec();
 const Codec& jpcCodec();
+const Codec& pcxCodec();
 
 }  // namespace kit

@@ -9,7 +9,6 @@ namespace kit {
 const std::vector<FormatDeclaration>& pendingDeclarations() {
     static const std::vector<FormatDeclaration> pending = {
         {kTypeMng, 5, "MNG files", "*.mng;*.jng;*.png", "mng;jng", 17, "*.mng;*.jng", true, true},
-        {kTypePcx, 9, "PCX files", "*.pcx", "pcx", 8, "*.pcx", true, true},
         {kTypeWbmp, 10, "WBMP files", "*.wbmp", "wbm", 9, "*.wbmp", true, true},
         {kTypeWmf, 11, "WMF EMF files", "*.wmf;*.emf", "wmf;emf", 10, "*.wmf;*.emf", true, false},
         {kTypeJbg, 0, "", "", "", 12, "*.jbg", true, true},
