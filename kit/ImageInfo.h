@@ -52,6 +52,8 @@ enum FileType : uint32_t {
     kTypeMng = 17,
     kTypeSka = 18,
     kTypeRaw = 19,
+    // Formats beyond the program's original table.
+    kTypeWebp = 20,
 };
 
 inline constexpr int kCodecOptionSlots = 19;

@@ -16,5 +16,6 @@ const Codec& icoCodec();
 const Codec& jp2Codec();
 const Codec& jpcCodec();
 const Codec& pcxCodec();
+const Codec& webpCodec();
 
 }  // namespace kit

@@ -8,7 +8,7 @@ const std::vector<const Codec*>& allCodecs() {
     // Formats with a strong signature first, loose ones (PNM's two letters, TGA's plausible
     // header) last.
     static const std::vector<const Codec*> codecs = {
-        &pngCodec(), &jpegCodec(), &gifCodec(), &bmpCodec(), &tiffCodec(), &jp2Codec(), &jpcCodec(), &icoCodec(), &pcxCodec(), &pnmCodec(), &tgaCodec(),
+        &pngCodec(), &jpegCodec(), &gifCodec(), &bmpCodec(), &tiffCodec(), &jp2Codec(), &jpcCodec(), &webpCodec(), &icoCodec(), &pcxCodec(), &pnmCodec(), &tgaCodec(),
     };
     return codecs;
 }
