@@ -28,6 +28,7 @@ constexpr tdir_t kMaxPages = 65535;
 // Largest piece of decoding space (a strip, a tile, a band of RGBA pixels) the reader takes.
 constexpr uint64_t kMaxBuffer = kMaxImageBytes;
 constexpr uint64_t kRgbaBandBytes = uint64_t(64) << 20;
+constexpr uint16_t kMaxSamples = 32;
 
 // How stored rows become kit rows.
 enum class RowKind {
@@ -373,6 +374,8 @@ public:
     bool read(Image& out) {
         PageFormat f;
         if (!readFormat(tif_, f)) return out.fail(messages_.describe("TIF: image size missing").c_str());
+        // No photometric interpretation has this many; rows that wide cannot be decoded anyway.
+        if (f.samples > kMaxSamples) return out.fail("TIF: too many samples per pixel");
         char message[1024] = {};
         if (f.kind == RowKind::ViaRgba && !TIFFRGBAImageOK(tif_, message))
             return out.fail((std::string("TIF: ") + message).c_str());
