@@ -36,6 +36,7 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVLO_FUZZ=ON -DRAVLO_TESTS=OFF
 	cmake --build build-fuzz -j$(JOBS)
 	@for t in build-fuzz/fuzz/fuzz_*; do \
+	  [ -f "$$t" ] && [ -x "$$t" ] || continue; \
 	  name=$$(basename $$t); mkdir -p build-fuzz/corpus/$$name; \
 	  echo "== $$name"; $$t -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -timeout=10 \
 	    build-fuzz/corpus/$$name fuzz/corpus/$${name#fuzz_} || exit 1; \

@@ -11,10 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "Making a 6000x4000 test photo in $work ..."
-# A smooth picture with detail and noise, so the codecs see something like a photo.
-convert "$here/../resources/sample.png" -resize 6000x4000! \
-  \( -size 6000x4000 xc:gray50 +noise Gaussian -colorspace gray \) -compose overlay -composite \
-  -depth 8 "$work/big.ppm"
+"$here/make-photo.sh" "$work/big.ppm"
 cjpeg -quality 90 "$work/big.ppm" >"$work/big.jpg"
 convert "$work/big.ppm" -quality 60 "$work/big.png"
 ls -l "$work"/big.*

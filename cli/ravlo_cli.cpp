@@ -37,9 +37,12 @@ const char* const kTrueColourGifWarning =
     "The image will be saved as a true color GIF!\nThis is ok for Ravlo, but not for many other programs.\n"
     "For better compatibility, please use DecreaseBpp to 8 bits or less.";
 
-// Loads as the program opens a file: the extension's type first, then the contents decide.
+// Loads as the program opens a file: the extension's type first, then the contents decide. What
+// a damaged file left out is told on standard error; the load still succeeds.
 bool loadImage(const std::string& path, kit::Image& image) {
-    return image.load(path, static_cast<uint32_t>(ravlo::fileTypeOfPath(path)));
+    if (!image.load(path, static_cast<uint32_t>(ravlo::fileTypeOfPath(path)))) return false;
+    if (!image.loadWarning().empty()) std::fprintf(stderr, "%s: %s\n", path.c_str(), image.loadWarning().c_str());
+    return true;
 }
 
 int fail(const std::string& what, const char* reason) {

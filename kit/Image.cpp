@@ -82,6 +82,7 @@ Image& Image::operator=(Image&& other) noexcept {
     std::unique_ptr<uint8_t[]> selection = std::move(other.selection_);
     std::vector<std::unique_ptr<Image>> frames = std::move(other.frames_);
     std::vector<std::unique_ptr<Image>> layers = std::move(other.layers_);
+    std::string warning = std::move(other.loadWarning_);
     destroy();
     header_ = header;
     info_ = info;
@@ -91,6 +92,7 @@ Image& Image::operator=(Image&& other) noexcept {
     selection_ = std::move(selection);
     frames_ = std::move(frames);
     layers_ = std::move(layers);
+    loadWarning_ = std::move(warning);
     return *this;
 }
 
@@ -101,6 +103,7 @@ void Image::copyFrom(const Image& other) {
     header_ = other.header_;
     info_ = other.info_;
     palette_ = other.palette_;
+    loadWarning_ = other.loadWarning_;
     if (other.pixels_) {
         pixels_ = static_cast<uint8_t*>(std::malloc(other.imageSize() ? other.imageSize() : 1));
         if (!pixels_) {

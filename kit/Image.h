@@ -141,6 +141,10 @@ public:
         setLastError(text);
         return false;
     }
+    // What a load left out of a damaged file ("" when it read everything). Not an error: the
+    // image holds what could be decoded, and the rest is filled.
+    const std::string& loadWarning() const { return loadWarning_; }
+    void setLoadWarning(std::string text) { loadWarning_ = std::move(text); }
     std::atomic<int32_t>& progress() { return info_.progress; }
     std::atomic<int32_t>& escape() { return info_.escape; }
     bool escaped() const { return info_.escape.load(std::memory_order_relaxed) != 0; }
@@ -167,6 +171,7 @@ private:
     std::unique_ptr<uint8_t[]> selection_;
     std::vector<std::unique_ptr<Image>> frames_;
     std::vector<std::unique_ptr<Image>> layers_;
+    std::string loadWarning_;
 };
 
 }  // namespace kit

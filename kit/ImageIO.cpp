@@ -37,6 +37,7 @@ struct LoadRequest {
         std::memcpy(fresh.codecOptions, codecOptions, sizeof codecOptions);
         image.destroy();
         image.info() = fresh;
+        image.setLoadWarning({});
     }
 };
 

@@ -52,6 +52,8 @@ enum FileType : uint32_t {
     kTypeMng = 17,
     kTypeSka = 18,
     kTypeRaw = 19,
+    // Formats beyond the program's original table.
+    kTypeWebp = 20,
 };
 
 inline constexpr int kCodecOptionSlots = 19;
@@ -71,6 +73,9 @@ inline constexpr uint32_t kJpegOptimize = 0x08;
 inline constexpr uint32_t kJpegProgressive = 0x10;
 inline constexpr uint32_t kJpegSubsample422 = 0x1000;
 inline constexpr uint32_t kJpegSubsample444 = 0x2000;
+
+// Bits of ImageInfo::flags.
+inline constexpr uint32_t kImageIsCursor = 0x01;  // read from a cursor file; xOffset, yOffset hold the hot spot
 
 // The 40-byte device-independent bitmap information header.
 struct BitmapHeader {

@@ -127,4 +127,24 @@ std::string realFilesDir() {
 
 std::string cliPath() { return RAVLO_CLI; }
 
+std::vector<uint8_t> imageMagickRgba(const std::string& path) {
+    const std::string raw = capture("convert '" + path + "' -depth 8 rgba:- 2>/dev/null");
+    return std::vector<uint8_t>(raw.begin(), raw.end());
+}
+
+int differenceFromRgba(const kit::Image& image, const std::vector<uint8_t>& rgba, int minAlpha) {
+    const int32_t w = int32_t(image.width()), h = int32_t(image.height());
+    if (rgba.size() != size_t(w) * size_t(h) * 4) return 1000;
+    int worst = 0;
+    for (int32_t row = 0; row < h; ++row)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* p = rgba.data() + (size_t(row) * w + x) * 4;
+            const kit::Rgb c = image.pixelColor(x, h - 1 - row, true);
+            worst = std::max(worst, std::abs(int(c.reserved) - p[3]));
+            if (p[3] < minAlpha) continue;
+            worst = std::max({worst, std::abs(int(c.red) - p[0]), std::abs(int(c.green) - p[1]), std::abs(int(c.blue) - p[2])});
+        }
+    return worst;
+}
+
 }  // namespace testutil

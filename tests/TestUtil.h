@@ -34,6 +34,13 @@ bool samePixels(const kit::Image& a, const kit::Image& b, std::string* why = nul
 // Largest difference of any channel between two images of the same size.
 int maxChannelDifference(const kit::Image& a, const kit::Image& b);
 
+// ImageMagick's reading of a file ("name.tif[2]" for one page), as top-down RGBA bytes.
+std::vector<uint8_t> imageMagickRgba(const std::string& path);
+// Largest channel difference against top-down RGBA bytes; colour is compared where alpha is at
+// least `minAlpha` (colours under almost no alpha are not kept by premultiplied files). 1000
+// when the sizes differ.
+int differenceFromRgba(const kit::Image& image, const std::vector<uint8_t>& rgba, int minAlpha = 0);
+
 // Runs a shell command; returns its exit status (-1 when it could not run).
 int run(const std::string& command);
 // Runs a command and returns its standard output (and sets status).

@@ -287,12 +287,6 @@ private:
         return false;
     }
 
-    static bool stopped(Image& image, uint32_t row, uint32_t height) {
-        if ((row & 63) != 0) return false;
-        image.progress() = int32_t(uint64_t(row) * 100 / height);
-        return image.escaped();
-    }
-
     static bool decodeRows(const uint8_t* src, size_t available, const BmpLayout& l, Image& image);
     static bool decodeRle(const uint8_t* src, size_t available, const BmpLayout& l, Image& image);
 };

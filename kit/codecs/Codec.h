@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kit/Image.h"
@@ -93,6 +94,23 @@ inline bool finishSingleFrame(Image& image) {
     if (!copy->isValid()) return image.fail("Image::Create can't allocate memory");
     image.frames().clear();
     image.frames().push_back(std::move(copy));
+    return true;
+}
+
+// Every 64 rows of a reading or writing loop: raises the progress and tells whether the caller
+// asked to stop.
+inline bool stopped(Image& image, uint32_t row, uint32_t height) {
+    if ((row & 63) != 0) return false;
+    image.progress() = int32_t(uint64_t(row) * 100 / height);
+    return image.escaped();
+}
+
+// Ends the decode of a damaged file after its header: what was decoded stays, the rest of the
+// picture keeps its fill, and the reason becomes the image's load warning.
+inline bool keepDamaged(Image& image, const char* reason) {
+    image.setLoadWarning(std::string(reason) + " (the rest of the image is missing)");
+    image.clearLastError();
+    image.progress() = 100;
     return true;
 }
 

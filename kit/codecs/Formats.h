@@ -11,5 +11,11 @@ const Codec& jpegCodec();
 const Codec& gifCodec();
 const Codec& tiffCodec();
 const Codec& pnmCodec();
+const Codec& tgaCodec();
+const Codec& icoCodec();
+const Codec& jp2Codec();
+const Codec& jpcCodec();
+const Codec& pcxCodec();
+const Codec& webpCodec();
 
 }  // namespace kit

@@ -31,6 +31,8 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
     char text[JMSG_LENGTH_MAX + 16];
+    char warning[JMSG_LENGTH_MAX + 16];  // the first warning (data cut short, corrupt data)
+    bool readingRows;                    // past the header: an error now keeps the rows read so far
 };
 
 [[noreturn]] void failWith(j_common_ptr cinfo, const char* text) {
@@ -45,13 +47,21 @@ struct ErrorManager {
     failWith(cinfo, message);
 }
 
-void onMessage(j_common_ptr) {}  // warnings are counted by the library, never printed
+// The library sends only its first warning here (it counts the rest); it is kept for the load warning.
+void onMessage(j_common_ptr cinfo) {
+    auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
+    char message[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, message);
+    std::snprintf(error->warning, sizeof error->warning, "JPEG: %s", message);
+}
 
 void installErrorManager(ErrorManager& error) {
     jpeg_std_error(&error.pub);
     error.pub.error_exit = onError;
     error.pub.output_message = onMessage;
     error.text[0] = 0;
+    error.warning[0] = 0;
+    error.readingRows = false;
 }
 
 // Reports progress, and stops on escape or on a scan flood.
@@ -187,6 +197,7 @@ bool runDecode(Decompressor& d, const uint8_t* data, size_t size, Image& image, 
     cinfo.err = &d.error.pub;
     installErrorManager(d.error);
     if (setjmp(d.error.jump)) {
+        if (d.error.readingRows && image.isValid() && !image.escaped()) return keepDamaged(image, d.error.text);
         image.destroy();
         return image.fail(d.error.text);
     }
@@ -226,6 +237,7 @@ bool runDecode(Decompressor& d, const uint8_t* data, size_t size, Image& image, 
     image.setJpegQuality(estimateQuality(cinfo));
     if (cinfo.saw_JFIF_marker) density = JfifDensity{cinfo.density_unit, cinfo.X_density, cinfo.Y_density};
 
+    d.error.readingRows = true;
     jpeg_start_decompress(&cinfo);
     const uint32_t height = cinfo.output_height;
     JSAMPROW rows[kRowBatch];
@@ -244,6 +256,8 @@ bool runDecode(Decompressor& d, const uint8_t* data, size_t size, Image& image, 
         if (got == 0) failWith(reinterpret_cast<j_common_ptr>(&cinfo), "no scanlines decoded");
     }
     // Whatever follows the last scanline cannot change the picture; the file is not read further.
+    // A warning on the way (data cut short, corrupt entropy data) means part of it is guessed.
+    if (d.error.warning[0]) image.setLoadWarning(d.error.warning);
     return true;
 }
 

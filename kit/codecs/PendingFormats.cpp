@@ -9,14 +9,9 @@ namespace kit {
 const std::vector<FormatDeclaration>& pendingDeclarations() {
     static const std::vector<FormatDeclaration> pending = {
         {kTypeMng, 5, "MNG files", "*.mng;*.jng;*.png", "mng;jng", 17, "*.mng;*.jng", true, true},
-        {kTypeIco, 6, "ICO CUR files", "*.ico;*.cur", "ico;cur", 5, "*.ico", true, true},
-        {kTypeTga, 8, "TGA files", "*.tga", "tga", 7, "*.tga", true, true},
-        {kTypePcx, 9, "PCX files", "*.pcx", "pcx", 8, "*.pcx", true, true},
         {kTypeWbmp, 10, "WBMP files", "*.wbmp", "wbm", 9, "*.wbmp", true, true},
         {kTypeWmf, 11, "WMF EMF files", "*.wmf;*.emf", "wmf;emf", 10, "*.wmf;*.emf", true, false},
-        {kTypeJp2, 12, "JP2 files", "*.j2k;*.jp2", "jp2;j2k", 11, "*.j2k;*.jp2", true, true},
         {kTypeJbg, 0, "", "", "", 12, "*.jbg", true, true},
-        {kTypeJpc, 13, "JPC files", "*.j2c;*.jpc", "jpc;j2c", 13, "*.j2c;*.jpc", true, true},
         {kTypePgx, 14, "PGX files", "*.pgx", "pgx", 14, "*.pgx", true, true},
         {kTypeRas, 15, "RAS files", "*.ras", "ras", 16, "*.ras", true, true},
         {kTypeSka, 17, "SKA files", "*.ska", "ska", 18, "*.ska", true, true},

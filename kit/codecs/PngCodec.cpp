@@ -116,6 +116,7 @@ struct ReadPlan {
     RowForm form = RowForm::Direct;
     size_t scratchBytes = 0;
     int passes = 1;
+    bool readingRows = false;  // past the header: an error now keeps the rows read so far
 };
 
 // The inner loops of the alpha forms; called with a literal step 1 for whole rows so the
@@ -301,6 +302,7 @@ bool runRead(ReadHandle& handle, const ErrorText& error, MemoryInput& input, Ima
     png_structp png = handle.png();
     png_infop info = handle.info();
     if (setjmp(png_jmpbuf(png))) {
+        if (plan.readingRows && image.isValid()) return keepDamaged(image, error.text);
         image.destroy();
         return image.fail(error.text);
     }
@@ -319,6 +321,7 @@ bool runRead(ReadHandle& handle, const ErrorText& error, MemoryInput& input, Ima
     }
     const uint64_t totalRows = uint64_t(plan.height) * plan.passes;
     uint64_t done = 0;
+    plan.readingRows = true;
     for (int pass = 0; pass < plan.passes; ++pass) {
         const bool interlaced = plan.passes > 1;
         const uint32_t first = interlaced ? PNG_PASS_START_COL(pass) : 0;

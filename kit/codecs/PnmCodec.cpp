@@ -117,12 +117,6 @@ std::vector<uint8_t> scaleTable(uint32_t maxval) {
     return table;
 }
 
-bool stopped(Image& image, uint32_t row, uint32_t height) {
-    if ((row & 63) != 0) return false;
-    image.progress() = int32_t(uint64_t(row) * 100 / height);
-    return image.escaped();
-}
-
 // Reads (or, without an image, only walks) a plain raster; `end` is where it stops.
 bool readPlainRaster(const uint8_t* data, size_t size, const PnmFrame& f, Image* image, size_t& end,
                      const char*& error) {

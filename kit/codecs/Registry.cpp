@@ -5,9 +5,10 @@
 namespace kit {
 
 const std::vector<const Codec*>& allCodecs() {
-    // Formats with a strong signature first, loose ones (PNM's two letters) last.
+    // Formats with a strong signature first, loose ones (PNM's two letters, TGA's plausible
+    // header) last.
     static const std::vector<const Codec*> codecs = {
-        &pngCodec(), &jpegCodec(), &gifCodec(), &bmpCodec(), &tiffCodec(), &pnmCodec(),
+        &pngCodec(), &jpegCodec(), &gifCodec(), &bmpCodec(), &tiffCodec(), &jp2Codec(), &jpcCodec(), &webpCodec(), &icoCodec(), &pcxCodec(), &pnmCodec(), &tgaCodec(),
     };
     return codecs;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kit/codecs/Formats.h"
+#include "kit/codecs/TiffDeep.h"
 #include "kit/codecs/TiffEncoder.h"
 #include "kit/codecs/TiffIo.h"
 
@@ -27,6 +28,7 @@ constexpr tdir_t kMaxPages = 65535;
 // Largest piece of decoding space (a strip, a tile, a band of RGBA pixels) the reader takes.
 constexpr uint64_t kMaxBuffer = kMaxImageBytes;
 constexpr uint64_t kRgbaBandBytes = uint64_t(64) << 20;
+constexpr uint16_t kMaxSamples = 32;
 
 // How stored rows become kit rows.
 enum class RowKind {
@@ -38,6 +40,7 @@ enum class RowKind {
     Rgb16,       // RGB(A) of 16 bits
     Cmyk8,       // CMYK of 8 bits to RGB
     Cmyk16,      // CMYK of 16 bits to RGB
+    Deep,        // deeper integer or floating-point samples, scaled per page (TiffDeep.h)
     ViaRgba,     // libtiff's RGBA interface
 };
 
@@ -63,6 +66,7 @@ struct PageFormat {
             case RowKind::Widen2: return 4;
             case RowKind::Grey16:
             case RowKind::GreySigned: return 8;
+            case RowKind::Deep: return samples >= 3 && photometric == PHOTOMETRIC_RGB ? 24 : 8;
             default: return 24;
         }
     }
@@ -78,6 +82,10 @@ RowKind chooseKind(const PageFormat& f) {
     // as other readers show them.
     if (f.sampleFormat == SAMPLEFORMAT_INT && grey && f.samples == 1 && f.bits == 16) return RowKind::GreySigned;
     if (f.sampleFormat == SAMPLEFORMAT_INT && grey && f.samples == 1 && f.bits == 8) return RowKind::Packed;
+    const bool wholeSamples = f.planar == PLANARCONFIG_CONTIG || f.bits % 8 == 0;
+    if ((grey || (f.photometric == PHOTOMETRIC_RGB && f.samples >= 3)) && wholeSamples &&
+        isDeepLayout(f.bits, f.sampleFormat))
+        return RowKind::Deep;
     if (f.sampleFormat != SAMPLEFORMAT_UINT && f.sampleFormat != SAMPLEFORMAT_VOID) return RowKind::ViaRgba;
     // Separate planes are interleaved by whole bytes.
     if (f.planar == PLANARCONFIG_SEPARATE && f.samples > 1 && f.bits != 8 && f.bits != 16) return RowKind::ViaRgba;
@@ -314,6 +322,7 @@ public:
                 }
                 break;
             }
+            case RowKind::Deep:
             case RowKind::ViaRgba: break;
         }
     }
@@ -365,6 +374,8 @@ public:
     bool read(Image& out) {
         PageFormat f;
         if (!readFormat(tif_, f)) return out.fail(messages_.describe("TIF: image size missing").c_str());
+        // No photometric interpretation has this many; rows that wide cannot be decoded anyway.
+        if (f.samples > kMaxSamples) return out.fail("TIF: too many samples per pixel");
         char message[1024] = {};
         if (f.kind == RowKind::ViaRgba && !TIFFRGBAImageOK(tif_, message))
             return out.fail((std::string("TIF: ") + message).c_str());
@@ -375,6 +386,7 @@ public:
         setResolution(tif_, out);
         RowPlacer placer(out, f);
         if (f.kind == RowKind::ViaRgba) return readViaRgba(f, placer, out);
+        if (f.kind == RowKind::Deep) return readDeep(f, placer, out);
         RowConverter converter(f, kitRowBytes(f.width, bpp));
         if (converter.alpha() && !out.alphaCreate()) return out.fail("Image::Create can't allocate memory");
         auto take = [&](uint32_t row, const uint8_t* data, size_t bytes) {
@@ -384,8 +396,26 @@ public:
         return f.tiled ? readTiles(f, out, take) : readStrips(f, out, take);
     }
 
+    // Why part of the page could not be read ("" when all of it was).
+    const std::string& damage() const { return damage_; }
+
 private:
     bool failWith(Image& out, const char* fallback) { return out.fail(messages_.describe(fallback).c_str()); }
+    // A strip or tile that cannot be read leaves its rows filled; the page reads on.
+    void noteDamage(const char* fallback) {
+        if (damage_.empty()) damage_ = messages_.describe(fallback);
+    }
+
+    bool readDeep(const PageFormat& f, RowPlacer& placer, Image& out) {
+        const uint16_t channels = out.bpp() == 24 ? 3 : 1;
+        DeepPage page(DeepLayout{f.bits, f.sampleFormat, f.samples, channels, f.width, f.height});
+        if (!page.allocate()) return out.fail("Image::Create can't allocate memory");
+        auto take = [&](uint32_t row, const uint8_t* data, size_t bytes) { page.putRow(row, data, bytes); };
+        if (!(f.tiled ? readTiles(f, out, take) : readStrips(f, out, take))) return false;
+        page.finish();
+        for (uint32_t row = 0; row < f.height; ++row) placer.put(row, page.row8(row), nullptr);
+        return true;
+    }
 
     bool stepProgress(uint32_t row, uint32_t height, Image& out) {
         image_.progress().store(progressFrom_ + int(uint64_t(progressSpan_) * row / std::max(height, 1u)),
@@ -443,10 +473,13 @@ private:
         if (scan <= 0 || !planes.allocate(rowsPerStrip)) return failWith(out, "TIF: strips too large to decode");
         for (uint32_t row = 0; row < f.height; row += rowsPerStrip) {
             const uint32_t rows = std::min(rowsPerStrip, f.height - row);
-            for (uint16_t p = 0; p < planes.count(); ++p)
-                if (TIFFReadEncodedStrip(tif_, TIFFComputeStrip(tif_, row, p), planes.plane(p), scan * rows) < 0)
-                    return failWith(out, "TIF: strip data is damaged");
-            for (uint32_t i = 0; i < rows; ++i) take(row + i, planes.row(i), planes.rowBytes());
+            bool whole = true;
+            for (uint16_t p = 0; p < planes.count() && whole; ++p)
+                whole = TIFFReadEncodedStrip(tif_, TIFFComputeStrip(tif_, row, p), planes.plane(p), scan * rows) >= 0;
+            if (whole)
+                for (uint32_t i = 0; i < rows; ++i) take(row + i, planes.row(i), planes.rowBytes());
+            else
+                noteDamage("TIF: strip data is damaged");
             if (!stepProgress(row + rows, f.height, out)) return false;
         }
         return true;
@@ -471,8 +504,10 @@ private:
             const uint32_t rows = std::min(tileHeight, f.height - y);
             for (uint16_t p = 0; p < planes.count(); ++p)
                 for (uint32_t x = 0; x < f.width; x += tileWidth) {
-                    if (TIFFReadEncodedTile(tif_, TIFFComputeTile(tif_, x, y, 0, p), tile.data(), tileSize) < 0)
-                        return failWith(out, "TIF: tile data is damaged");
+                    if (TIFFReadEncodedTile(tif_, TIFFComputeTile(tif_, x, y, 0, p), tile.data(), tileSize) < 0) {
+                        noteDamage("TIF: tile data is damaged");
+                        std::memset(tile.data(), 0, tile.size());
+                    }
                     const uint64_t at = uint64_t(x) * bitsPerPixel / 8;
                     const size_t bytes = size_t(std::min<uint64_t>(uint64_t(tileRow), uint64_t(scan) - at));
                     for (uint32_t r = 0; r < rows; ++r)
@@ -514,11 +549,13 @@ private:
             const uint32_t rows = std::min(band, f.height - row);
             rgba.row_offset = int(row);
             rgba.col_offset = 0;
-            if (!TIFFRGBAImageGet(&rgba, reinterpret_cast<uint32_t*>(raster.data()), f.width, rows))
-                return failWith(out, "TIF: image data is damaged");
-            for (uint32_t i = 0; i < rows; ++i) {
-                rgbaRows.convertRgba(pixels + size_t(i) * f.width);
-                placer.put(row + i, rgbaRows.row(), rgbaRows.alpha());
+            if (TIFFRGBAImageGet(&rgba, reinterpret_cast<uint32_t*>(raster.data()), f.width, rows)) {
+                for (uint32_t i = 0; i < rows; ++i) {
+                    rgbaRows.convertRgba(pixels + size_t(i) * f.width);
+                    placer.put(row + i, rgbaRows.row(), rgbaRows.alpha());
+                }
+            } else {
+                noteDamage("TIF: image data is damaged");
             }
             if (!stepProgress(row + rows, f.height, out)) return false;
         }
@@ -530,6 +567,7 @@ private:
     Image& image_;  // the image the caller watches for progress and escape
     int progressFrom_;
     int progressSpan_;
+    std::string damage_;
 };
 
 tdir_t countPages(TIFF* tif) { return std::min(TIFFNumberOfDirectories(tif), kMaxPages); }
@@ -547,19 +585,25 @@ bool decodeTiff(const uint8_t* data, size_t size, Image& image) {
     if (!image.keepAllFrames()) {
         if (!TIFFSetDirectory(tif, tdir_t(target)))
             return image.fail(handle.messages().describe("TIF: page cannot be read").c_str());
-        if (!PageReader(tif, handle.messages(), image, 0, 100).read(image)) return false;
+        PageReader reader(tif, handle.messages(), image, 0, 100);
+        if (!reader.read(image)) return false;
+        if (!reader.damage().empty()) keepDamaged(image, reader.damage().c_str());
     } else {
         std::vector<std::unique_ptr<Image>> kept;
         uint64_t keptBytes = 0;
+        std::string damage;
         for (tdir_t p = 0; p < pages; ++p) {
             if (p > 0 && !TIFFReadDirectory(tif))
                 return image.fail(handle.messages().describe("TIF: page cannot be read").c_str());
             auto page = std::make_unique<Image>();
             const int from = int(100 * p / pages), span = int(100 * (p + 1) / pages) - from;
-            if (!PageReader(tif, handle.messages(), image, from, span).read(*page)) {
+            PageReader reader(tif, handle.messages(), image, from, span);
+            if (!reader.read(*page)) {
                 const std::string why = page->lastError();
                 return image.fail(("TIF: page " + std::to_string(p + 1) + ": " + why).c_str());
             }
+            if (!reader.damage().empty() && damage.empty())
+                damage = "TIF: page " + std::to_string(p + 1) + ": " + reader.damage();
             keptBytes += page->imageSize() + (page->hasAlpha() ? uint64_t(page->width()) * page->height() : 0);
             if (keptBytes > kMaxImageBytes) return image.fail("Image::Create can't allocate memory");
             page->info().frame = int32_t(p);
@@ -572,6 +616,7 @@ bool decodeTiff(const uint8_t* data, size_t size, Image& image) {
         image.setYDpi(shown.yDpi());
         image.replacePixels(std::move(shown));
         image.frames() = std::move(kept);
+        if (!damage.empty()) keepDamaged(image, damage.c_str());
     }
     image.info().frame = target;
     image.info().numFrames = int32_t(pages);

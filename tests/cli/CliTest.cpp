@@ -59,6 +59,20 @@ TEST(Cli, InfoPrintsOneExactLinePerFile) {
                            dir.file("c.jpg") + ": 13x7x24 PNG frames=1\n");
 }
 
+TEST(Cli, InfoOfACutFileWarnsOnStandardErrorAndSucceeds) {
+    TempDir dir;
+    kit::Image colour = testutil::makeColourImage(64, 48);
+    ASSERT_TRUE(colour.save(dir.file("whole.png"), kit::kTypePng));
+    std::vector<uint8_t> bytes = testutil::readFile(dir.file("whole.png"));
+    bytes.resize(bytes.size() / 2);
+    testutil::writeFile(dir.file("cut.png"), bytes);
+    const Result r = cli(dir, "info " + quote(dir.file("cut.png")));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, dir.file("cut.png") + ": 64x48x24 PNG frames=1\n");
+    EXPECT_EQ(r.err.rfind(dir.file("cut.png") + ": PNG: file is truncated", 0), 0u) << r.err;
+    EXPECT_EQ(cli(dir, "info " + quote(dir.file("whole.png"))).err, "");
+}
+
 TEST(Cli, InfoGoesOnAfterABadFileAndFails) {
     TempDir dir;
     testutil::writeFile(dir.file("bad.png"), {'n', 'o', 'p', 'e'});

@@ -37,7 +37,14 @@ TEST(FileTypes, TableDerivedFromTheFormatsIsTheProgramsTable) {
     };
     const auto& table = fileTypeTable();
     ASSERT_GE(table.size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
+    // "Supported files" ends with the patterns of the modern formats' rows that follow.
+    std::string supported = expected[0].patterns;
+    for (size_t i = std::size(expected); i < table.size(); ++i) {
+        supported += ";" + std::string(table[i].patterns);
+        EXPECT_TRUE(table[i].canOpen && table[i].canSave) << table[i].name;
+    }
+    EXPECT_EQ(table[0].patterns, supported);
+    for (size_t i = 1; i < std::size(expected); ++i) {
         EXPECT_EQ(table[i].code, expected[i].code) << i;
         EXPECT_STREQ(table[i].name, expected[i].name) << i;
         EXPECT_STREQ(table[i].patterns, expected[i].patterns) << i;
@@ -67,7 +74,7 @@ TEST(FileTypes, ExtensionLookupUsesFirstThreeCharactersCaseInsensitively) {
         {"tiff", 6}, {"tif", 6}, {"tga", 7}, {"pcx", 8}, {"wbmp", 9}, {"wmf", 10}, {"emf", 10}, {"jp2", 11},
         {"j2k", 11}, {"jpc", 12}, {"j2c", 12}, {"pgx", 13}, {"ras", 15}, {"pnm", 14}, {"pgm", 14},
         {"ppm", 14}, {"pbm", 14}, {"mng", 17}, {"jng", 17}, {"ska", 18}, {"nef", 19}, {"ORF", 19}, {"3fr", 19},
-        {"jbg", 0}, {"", 0}, {"bm", 0}, {"txt", 0}, {"pngx", 4},
+        {"jbg", 0}, {"", 0}, {"bm", 0}, {"txt", 0}, {"pngx", 4}, {"webp", 20},
     };
     for (const auto& c : cases) EXPECT_EQ(fileTypeOfExtension(c.extension), c.code) << c.extension;
 }
@@ -96,8 +103,10 @@ TEST(FileTypes, StatusBarNameIsFirstThreeLettersOfFirstRow) {
 TEST(FileTypes, FilterListsLeaveOutRowsUnusableInTheMode) {
     const DialogSetup open = dialogSetup(DialogMode::Open, -1);
     const DialogSetup save = dialogSetup(DialogMode::Save, 1);
-    EXPECT_EQ(open.filters.size(), 19u);
-    EXPECT_EQ(save.filters.size(), 17u);
+    // The program's 19 rows (17 of them saving), then the modern formats, which open and save.
+    const size_t modern = fileTypeTable().size() - 19;
+    EXPECT_EQ(open.filters.size(), 19u + modern);
+    EXPECT_EQ(save.filters.size(), 17u + modern);
     for (const auto& [name, patterns] : save.filters) {
         EXPECT_NE(name, "WMF EMF files");
         EXPECT_NE(name, "RAW files");
@@ -136,8 +145,8 @@ TEST(FileTypes, ChosenFilterGivesItsType) {
     EXPECT_EQ(typeOfFilter(DialogMode::Save, 2, 7), 1);
     EXPECT_EQ(typeOfFilter(DialogMode::Save, 12, 7), 11);  // WMF row skipped in save mode
     EXPECT_EQ(typeOfFilter(DialogMode::Open, 12, 7), 10);
-    EXPECT_EQ(typeOfFilter(DialogMode::Save, 18, 7), 7);  // no such position
-    for (int position = 1; position <= 17; ++position) {
+    EXPECT_EQ(typeOfFilter(DialogMode::Save, 100, 7), 7);  // no such position
+    for (int position = 1; position <= int(dialogSetup(DialogMode::Save, 1).filters.size()); ++position) {
         const int type = typeOfFilter(DialogMode::Save, position, 0);
         EXPECT_EQ(dialogSetup(DialogMode::Save, type).startFilter, position);
     }

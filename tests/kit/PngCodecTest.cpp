@@ -351,12 +351,18 @@ TEST(PngCodec, ResolutionAndTransparencyFromToolFiles) {
 // ---------------------------------------------------------------------------------------------
 // Damaged and hostile input
 
-TEST(PngCodec, TruncatedAndCorruptFilesFailWithAClearText) {
-    Image image = testutil::makeColourImage(64, 48);
+TEST(PngCodec, CutOrDamagedFilesGiveTheRowsBeforeTheDamageWithAWarning) {
+    // Noise does not compress, so libpng reads the data in several pieces.
+    Image image = testutil::makeColourImage(640, 480);
+    uint32_t seed = 1;
+    for (uint32_t y = 0; y < image.height(); ++y)
+        for (uint32_t i = 0; i < image.rowBytes(); ++i) image.row(y)[i] = uint8_t((seed = seed * 1664525 + 1013904223) >> 24);
+    image.setCodecOption(0, kit::kTypePng);
     const std::vector<uint8_t> png = encodePng(image);
     const size_t idat = findChunk(png, "IDAT");
     ASSERT_NE(idat, 0u);
-    for (const size_t keep : {size_t(8), size_t(20), size_t(33), idat + 4, idat + 100, png.size() / 2}) {
+    // Cut before any pixel data: nothing to show, the file is refused with a reason.
+    for (const size_t keep : {size_t(8), size_t(20), size_t(33), idat + 4}) {
         SCOPED_TRACE(keep);
         const std::vector<uint8_t> cut(png.begin(), png.begin() + long(keep));
         Image back;
@@ -364,18 +370,35 @@ TEST(PngCodec, TruncatedAndCorruptFilesFailWithAClearText) {
         EXPECT_EQ(std::string(back.lastError()).rfind("PNG: ", 0), 0u) << back.lastError();
         EXPECT_FALSE(back.isValid());
     }
-    {
-        // A damaged critical chunk fails, whether zlib or the CRC notices first.
-        std::vector<uint8_t> bad = png;
-        bad[idat + 20] ^= 0x55;
+    // Cut or damaged inside the pixel data: the rows read so far, the rest black, a warning.
+    std::vector<uint8_t> flipped = png;
+    flipped[idat + 8 + be32(&png[idat])] ^= 0x55;  // the IDAT's CRC
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* warning;
+    } damaged[] = {
+        {"cut in half", std::vector<uint8_t>(png.begin(), png.begin() + long(png.size() / 2)), "PNG: file is truncated"},
+        {"bad CRC", flipped, "PNG: IDAT: CRC error"},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.what);
         Image back;
-        EXPECT_FALSE(decodePng(bad, back));
-        EXPECT_EQ(std::string(back.lastError()).rfind("PNG: IDAT: ", 0), 0u) << back.lastError();
-        bad = png;
-        bad[idat + 8 + be32(&png[idat])] ^= 0x55;
-        EXPECT_FALSE(decodePng(bad, back));
-        EXPECT_STREQ(back.lastError(), "PNG: IDAT: CRC error");
+        ASSERT_TRUE(decodePng(d.bytes, back)) << back.lastError();
+        EXPECT_EQ(back.lastError()[0], 0);
+        EXPECT_EQ(back.loadWarning().rfind(d.warning, 0), 0u) << back.loadWarning();
+        EXPECT_EQ(back.width(), 640u);
+        EXPECT_EQ(back.height(), 480u);
     }
+    Image cut;
+    ASSERT_TRUE(decodePng(damaged[0].bytes, cut));
+    // Kit row height-1 is the picture's top row, decoded first.
+    EXPECT_EQ(std::memcmp(cut.row(479), image.row(479), cut.rowBytes()), 0);
+    const std::vector<uint8_t> blackRow(cut.rowBytes(), 0);
+    EXPECT_EQ(std::memcmp(cut.row(0), blackRow.data(), blackRow.size()), 0);  // the bottom row was never read
+    Image whole;
+    ASSERT_TRUE(decodePng(png, whole));
+    EXPECT_EQ(whole.loadWarning(), "");
     {
         // A damaged ancillary chunk is dropped, as other readers do: the image still loads.
         std::vector<uint8_t> bad = png;
@@ -408,9 +431,9 @@ TEST(PngCodec, HugeDeclaredSizesAreRefusedBeforeAllocating) {
     // Past the side limit libpng refuses by itself.
     EXPECT_FALSE(decodePng(fileWithSize(0x7fffffff, 2), image));
     EXPECT_EQ(std::string(image.lastError()).rfind("PNG: ", 0), 0u) << image.lastError();
-    // A plausible size whose data is missing fails on the data, not on memory.
-    EXPECT_FALSE(decodePng(fileWithSize(100, 100), image));
-    EXPECT_EQ(std::string(image.lastError()).rfind("PNG: ", 0), 0u) << image.lastError();
+    // A plausible size whose data is missing loads as far as its data goes, with a warning.
+    EXPECT_TRUE(decodePng(fileWithSize(100, 100), image)) << image.lastError();
+    EXPECT_EQ(image.loadWarning().rfind("PNG: ", 0), 0u) << image.loadWarning();
 }
 
 TEST(PngCodec, RealFilesLoadOrFailCleanlyAndQuickly) {
@@ -443,11 +466,14 @@ TEST(PngCodec, RealFilesLoadOrFailCleanlyAndQuickly) {
         Image image;
         EXPECT_TRUE(image.load(dir + "/" + name)) << name << ": " << image.lastError();
     }
-    for (const char* name : {"broken.png", "broken_data_stream.png", "truncated_image.png"}) {
+    for (const char* name : {"broken_data_stream.png", "truncated_image.png"}) {
         Image image;
-        EXPECT_FALSE(image.load(dir + "/" + name, kit::kTypePng)) << name;
-        EXPECT_EQ(std::string(image.lastError()).rfind("PNG: ", 0), 0u) << name << ": " << image.lastError();
+        EXPECT_TRUE(image.load(dir + "/" + name, kit::kTypePng)) << name << ": " << image.lastError();
+        EXPECT_EQ(image.loadWarning().rfind("PNG: ", 0), 0u) << name << ": " << image.loadWarning();
     }
+    Image broken;  // its header is damaged
+    EXPECT_FALSE(broken.load(dir + "/broken.png", kit::kTypePng));
+    EXPECT_EQ(std::string(broken.lastError()).rfind("PNG: ", 0), 0u) << broken.lastError();
 }
 
 TEST(PngCodec, RealFilesWithTransparencyReadAsTheirWritersMeant) {

@@ -18,6 +18,7 @@
 
 #include "kit/codecs/FileTypes.h"
 #include "kit/Image.h"
+#include "kit/codecs/Codec.h"
 #include "tests/TestUtil.h"
 
 namespace fs = std::filesystem;
@@ -40,15 +41,27 @@ const std::set<std::string> kKnownGood = {
     "tiff_strip_planar_lzw.tiff", "16bit.cropped.tif", "pil168.tif", "multipage.tiff",
 };
 
-bool isReadType(int type) {
-    return type == kit::kTypeBmp || type == kit::kTypePng || type == kit::kTypeJpg || type == kit::kTypeGif ||
-           type == kit::kTypeTif || type == kit::kTypePnm;
-}
+// Damaged files that other readers show: they load with what could be decoded and a warning.
+const std::set<std::string> kShownWithWarning = {
+    "truncated_image.png",
+    "broken_data_stream.png",
+    "crash-0c7e0e8e11ce787078f00b5b0ca409a167f070e0.tif",
+    "crash-0e16d3bfb83be87356d026d66919deaefca44dac.tif",
+    "crash-1152ec2d1a1a71395b6f2ce6721c38924d025bf3.tif",
+    "crash-1185209cf7655b5aed8ae5e77784dfdd18ab59e9.tif",
+    "crash-338516dbd2f0e83caddb8ce256c22db3bd6dc40f.tif",
+    "crash-4f085cc12ece8cde18758d42608bed6a2a2cfb1c.tif",
+    "crash-86214e58da443d2b80820cff9677a38a33dcbbca.tif",
+    "crash-f46f5b2f43c370fe65706c11449f567ecc345e74.tif",
+};
+
+bool isReadType(int type) { return kit::findCodec(uint32_t(type)) != nullptr; }
 
 struct Outcome {
     enum Kind { kLoaded, kRefused, kCrashed, kTimedOut } kind = kCrashed;
     uint32_t width = 0, height = 0;
     bool validAfterFailure = false;
+    bool warned = false;
     long milliseconds = 0;
     char error[kit::kErrorTextSize] = {};
 };
@@ -72,6 +85,7 @@ Outcome loadInChild(const std::string& path, int type) {
         result.width = image.width();
         result.height = image.height();
         result.validAfterFailure = !ok && image.isValid();
+        result.warned = !image.loadWarning().empty();
         if (ok && !image.isValid()) result.width = result.height = 0;
         std::memcpy(result.error, image.lastError(), sizeof result.error);
         const ssize_t written = write(fds[1], &result, sizeof result);
@@ -139,7 +153,8 @@ TEST(RealFiles, EveryFileLoadsOrIsRefusedWithAReason) {
         const int type = ravlo::fileTypeOfPath(name);
         std::string extension;
         if (!ravlo::extensionOfPath(name, extension)) extension = "(none)";
-        const bool mustLoad = name.rfind("bmp/g/", 0) == 0 || kKnownGood.count(name) > 0;
+        const bool mustWarn = kShownWithWarning.count(name) > 0;
+        const bool mustLoad = name.rfind("bmp/g/", 0) == 0 || kKnownGood.count(name) > 0 || mustWarn;
         expectedToLoad += mustLoad ? 1 : 0;
 
         const Outcome outcome = loadInChild(path.string(), type);
@@ -151,6 +166,9 @@ TEST(RealFiles, EveryFileLoadsOrIsRefusedWithAReason) {
                 EXPECT_GT(outcome.width, 0u) << name;
                 EXPECT_GT(outcome.height, 0u) << name;
                 EXPECT_TRUE(isReadType(type) || type == 0) << name << ": loaded although we do not read its format";
+                if (mustWarn) {
+                    EXPECT_TRUE(outcome.warned) << name << ": damaged, yet loaded without a warning";
+                }
                 break;
             case Outcome::kRefused:
                 ++byExtension[extension].refused;

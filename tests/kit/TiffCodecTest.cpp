@@ -58,27 +58,8 @@ WrittenTags tagsOf(const std::string& path) {
 }
 
 // ImageMagick's reading of a file (one page), as top-down RGBA bytes.
-std::vector<uint8_t> imageMagickRgba(const std::string& path) {
-    const std::string raw = testutil::capture("convert '" + path + "' -depth 8 rgba:- 2>/dev/null");
-    return std::vector<uint8_t>(raw.begin(), raw.end());
-}
-
-// Largest channel difference against top-down RGBA bytes; colour is compared where alpha is at
-// least `minAlpha` (colours under almost no alpha are not kept by premultiplied files).
-int differenceFromRgba(const Image& image, const std::vector<uint8_t>& rgba, int minAlpha = 0) {
-    const int32_t w = int32_t(image.width()), h = int32_t(image.height());
-    if (rgba.size() != size_t(w) * size_t(h) * 4) return 1000;
-    int worst = 0;
-    for (int32_t row = 0; row < h; ++row)
-        for (int32_t x = 0; x < w; ++x) {
-            const uint8_t* p = rgba.data() + (size_t(row) * w + x) * 4;
-            const Rgb c = image.pixelColor(x, h - 1 - row, true);
-            worst = std::max(worst, std::abs(int(c.reserved) - p[3]));
-            if (p[3] < minAlpha) continue;
-            worst = std::max({worst, std::abs(int(c.red) - p[0]), std::abs(int(c.green) - p[1]), std::abs(int(c.blue) - p[2])});
-        }
-    return worst;
-}
+using testutil::differenceFromRgba;
+using testutil::imageMagickRgba;
 
 bool sameAlpha(const Image& a, const Image& b) {
     for (int32_t y = 0; y < int32_t(a.height()); ++y)
@@ -337,6 +318,15 @@ TEST_F(TiffFromTools, ImageMagickVariantsMatchImageMagick) {
         {"convert alpha.png -depth 16 -define tiff:alpha=associated", 1, 8, 24},
         {"convert alpha.png -depth 8 -interlace Plane", 0, 0, 24},
         {"convert alpha.png -depth 16 -interlace Plane -define tiff:tile-geometry=16x16", 0, 0, 24},
+        // Deep samples come down to 8 bits per channel.
+        {"convert opaque.png -depth 12", 1, 0, 24},
+        {"convert opaque.png -type Grayscale -depth 12", 1, 0, 8},
+        {"convert opaque.png -depth 32", 1, 0, 24},
+        {"convert opaque.png -depth 32 -define quantum:format=floating-point", 1, 0, 24},
+        {"convert opaque.png -depth 16 -define quantum:format=floating-point", 1, 0, 24},
+        {"convert opaque.png -type Grayscale -depth 32 -define quantum:format=floating-point", 1, 0, 8},
+        {"convert opaque.png -depth 64 -define quantum:format=floating-point", 1, 0, 24},
+        {"convert opaque.png -depth 32 -define quantum:format=floating-point -interlace Plane", 1, 0, 24},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -585,10 +575,10 @@ TEST(TiffCodec, HandMadeFileReadsAndHugeSizesAreRefused) {
         EXPECT_FALSE(decodeTiff(minimalTiff(w, h, 8, {1, 2, 3}), huge));
         EXPECT_STREQ(huge.lastError(), "Image::Create can't allocate memory");
     }
-    // Within the budget but with almost no data: refused as damaged, quickly.
+    // Within the budget but with almost no data: what there is, and a warning, quickly.
     Image big;
-    EXPECT_FALSE(decodeTiff(minimalTiff(20000, 20000, 8, {1, 2, 3}), big));
-    EXPECT_NE(big.lastError()[0], 0);
+    EXPECT_TRUE(decodeTiff(minimalTiff(20000, 20000, 8, {1, 2, 3}), big)) << big.lastError();
+    EXPECT_NE(big.loadWarning(), "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 
     Image zero;
@@ -628,11 +618,14 @@ TEST(TiffCodec, MessagesOfFilesReadTogetherStayApart) {
     // Each thread's error text is the one its own file gives when read alone.
     std::vector<std::vector<uint8_t>> files = {minimalTiff(20000, 20000, 8, {1, 2, 3}), minimalTiff(0, 5, 8, {}),
                                                {'I', 'I', 42, 0, 255, 255, 255, 255}, minimalTiff(4, 4, 8, {1})};
+    // What a load says: its error text, or the warning of a damaged file it read in part.
+    auto said = [](const Image& image) { return std::string(image.lastError()) + image.loadWarning(); };
     std::vector<std::string> alone;
     for (const auto& f : files) {
         Image image;
-        EXPECT_FALSE(decodeTiff(f, image));
-        alone.push_back(image.lastError());
+        decodeTiff(f, image);
+        alone.push_back(said(image));
+        EXPECT_NE(alone.back(), "");
     }
     std::vector<std::thread> threads;
     std::vector<int> mismatches(files.size(), 0);
@@ -641,7 +634,7 @@ TEST(TiffCodec, MessagesOfFilesReadTogetherStayApart) {
             for (int round = 0; round < 50; ++round) {
                 Image image;
                 decodeTiff(files[t], image);
-                if (alone[t] != image.lastError()) ++mismatches[t];
+                if (alone[t] != said(image)) ++mismatches[t];
             }
         });
     for (auto& thread : threads) thread.join();

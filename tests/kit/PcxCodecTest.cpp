@@ -1,0 +1,83 @@
+// The PCX reader and writer: what the writer makes reads back the same, files from ImageMagick
+// and netpbm read as ImageMagick reads them, and cut files keep their first rows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/Image.h"
+#include "kit/codecs/Formats.h"
+#include "tests/TestUtil.h"
+
+namespace {
+
+using kit::Image;
+
+std::vector<uint8_t> encodePcx(Image& image) {
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(image.encode(out, kit::kTypePcx)) << image.lastError();
+    return out;
+}
+
+}  // namespace
+
+TEST(PcxCodec, WrittenImagesReadBackTheSame) {
+    const struct {
+        const char* what;
+        Image image;
+        uint32_t bpp;
+    } cases[] = {
+        {"colour", testutil::makeColourImage(45, 19), 24},
+        {"grey", testutil::makeGreyImage(45, 19), 8},
+        {"palette of 256", testutil::makeIndexedImage(45, 19, 8), 8},
+        {"palette of 16", testutil::makeIndexedImage(45, 19, 4), 8},
+        {"two colours", testutil::makeIndexedImage(45, 19, 1), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image original = c.image;
+        const std::vector<uint8_t> bytes = encodePcx(original);
+        Image back;
+        ASSERT_TRUE(back.decode(bytes.data(), bytes.size())) << back.lastError();
+        EXPECT_EQ(back.type(), uint32_t(kit::kTypePcx));
+        EXPECT_EQ(back.bpp(), c.bpp);
+        if (c.bpp > 1) EXPECT_TRUE(testutil::samePixels(original, back));
+        else EXPECT_EQ(back.pixelIndex(3, 2), original.pixelIndex(3, 2));  // one bit: black and white
+        EXPECT_EQ(back.loadWarning(), "");
+    }
+}
+
+TEST(PcxCodec, FilesFromOtherWritersReadAsImageMagickReadsThem) {
+    if (!testutil::haveTool("convert") || !testutil::haveTool("ppmtopcx")) GTEST_SKIP() << "ImageMagick or netpbm missing";
+    testutil::TempDir dir;
+    ASSERT_EQ(testutil::run("cd " + dir.path().string() +
+                            " && convert -seed 6 -size 50x31 plasma: -depth 8 c.ppm && convert c.ppm -colors 14 q.ppm"),
+              0);
+    const char* commands[] = {
+        "convert c.ppm out.pcx",
+        "convert c.ppm -colors 200 -type Palette out.pcx",
+        "ppmtopcx -24bit c.ppm > out.pcx",
+        "ppmtopcx -8bit q.ppm > out.pcx",
+        "ppmtopcx q.ppm > out.pcx",  // sixteen colours or fewer: bit planes
+    };
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        ASSERT_EQ(testutil::run("cd " + dir.path().string() + " && " + command + " 2>/dev/null"), 0);
+        Image image;
+        ASSERT_TRUE(image.load(dir.file("out.pcx"))) << image.lastError();
+        EXPECT_EQ(testutil::differenceFromRgba(image, testutil::imageMagickRgba(dir.file("out.pcx"))), 0);
+    }
+}
+
+TEST(PcxCodec, CutFilesKeepTheirFirstRows) {
+    Image original = testutil::makeColourImage(40, 30);
+    const std::vector<uint8_t> bytes = encodePcx(original);
+    const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(bytes.size() / 2));
+    Image part;
+    ASSERT_TRUE(part.decode(cut.data(), cut.size(), kit::kTypePcx)) << part.lastError();
+    EXPECT_EQ(part.loadWarning().rfind("PCX: file is truncated", 0), 0u);
+    EXPECT_EQ(part.pixelColor(5, 29, false), original.pixelColor(5, 29, false));  // the top row, stored first
+    Image refused;
+    EXPECT_FALSE(refused.decode(bytes.data(), 100, kit::kTypePcx));
+    EXPECT_STREQ(refused.lastError(), "PCX: not a PCX file");
+}
