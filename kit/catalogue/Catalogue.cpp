@@ -34,6 +34,9 @@ const std::vector<Operation>& operations() {
         addGeometryOperations(all);
         addColourOperations(all);
         addHistogramOperations(all);
+        addFilterOperations(all);
+        addChannelOperations(all);
+        addAlphaOperations(all);
         return all;
     }();
     return catalogue;
@@ -186,6 +189,10 @@ std::string describeOperations() {
         if (!required.empty()) usage += "=" + required + (optional.empty() ? "" : "[," + optional + "]");
         else if (!optional.empty()) usage += "[=" + optional + "]";
         out += usage + "\n    " + op.summary + "\n";
+        if (op.extraInputs)
+            out += "    reads " + std::to_string(op.extraInputs) + " more image" + (op.extraInputs > 1 ? "s" : "") +
+                   " (ravlo-cli run: --input FILE each)\n";
+        if (op.makesImages) out += "    makes new images (ravlo-cli run saves them as OUT-1, OUT-2, ...)\n";
         for (const ParamSpec& p : op.params) {
             char line[512];
             const std::string start = formatStart(p), name = upper(p.name);
