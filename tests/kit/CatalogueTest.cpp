@@ -82,7 +82,9 @@ TEST(Catalogue, ListingNamesEveryOperationWithItsArguments) {
          {"mirror", "flip", "rotate-left", "rotate-right", "rotate[", "resample", "skew", "expand", "crop=X,Y,W,H",
           "ellipse", "negative", "grayscale", "dither", "threshold", "adaptive-threshold", "colorize", "solarize",
           "shift", "gamma", "light", "saturate", "increase-bpp", "decrease-bpp", "pseudo-colors", "full-saturation",
-          "half-saturation", "stretch", "equalize", "normalize", "log", "root", "count-colors"})
+          "half-saturation", "stretch", "equalize", "normalize", "log", "root", "count-colors", "convolve",
+          "gaussian", "noise", "median", "selective-blur", "unsharp", "erode", "dilate", "contour", "edge", "jitter",
+          "text-blur", "red-eye", "pinch", "punch", "twirl", "cylinder", "bathroom", "repair", "split", "combine"})
         EXPECT_NE(listing.find(name), std::string::npos) << name;
     EXPECT_NE(listing.find("rotate[=ANGLE,INTERP,OVERFLOW,KEEP]"), std::string::npos);
     EXPECT_NE(listing.find("start 12.345"), std::string::npos);
@@ -138,10 +140,15 @@ TEST(Catalogue, EveryOperationRunsOnEveryKindOfImageOrSaysWhyNot) {
             for (const auto& [kind, source] : images) {
                 kit::Image image(source);
                 OpIo io{image};
+                // Operations that read more images get grey and colour ones of other sizes.
+                const kit::Image grey = testutil::makeGreyImage(30, 20), colour = testutil::makeColourImage(40, 25);
+                for (int i = 0; i < op.extraInputs; ++i) io.inputs.push_back(i % 2 ? &colour : &grey);
                 const bool ok = runOperation(op, io, args);
                 if (ok) {
                     EXPECT_TRUE(image.isValid()) << text << " on " << kind;
                     EXPECT_GT(image.width(), 0u);
+                    if (op.makesImages) EXPECT_FALSE(io.outputs.empty()) << text << " on " << kind;
+                    for (const auto& made : io.outputs) EXPECT_TRUE(made && made->isValid()) << text << " on " << kind;
                 } else {
                     EXPECT_NE(image.lastError()[0], 0) << text << " on " << kind << " failed without a reason";
                 }
@@ -149,6 +156,8 @@ TEST(Catalogue, EveryOperationRunsOnEveryKindOfImageOrSaysWhyNot) {
         }
         kit::Image empty;
         OpIo io{empty};
+        const kit::Image grey = testutil::makeGreyImage(30, 20);
+        for (int i = 0; i < op.extraInputs; ++i) io.inputs.push_back(&grey);
         EXPECT_FALSE(runOperation(op, io, runs(op).front())) << op.name << " on an empty image";
         EXPECT_NE(empty.lastError()[0], 0) << op.name;
     }

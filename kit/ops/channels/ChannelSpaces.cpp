@@ -2,6 +2,8 @@
 #include "kit/ops/channels/ChannelSpaces.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cmath>
 
 #include "kit/ops/ColourSpace.h"
@@ -16,7 +18,50 @@ constexpr double kIScale = 127.5 / (0.5957 * 255), kQScale = 127.5 / (0.5226 * 2
 // X of white is 0.9505 and Z 1.089 of Y's.
 constexpr double kXWhite = 0.950456, kZWhite = 1.088754;
 
+using Matrix = std::array<std::array<double, 3>, 3>;
+
+constexpr Matrix kYiq = {{{0.299, 0.587, 0.114}, {0.5957, -0.2745, -0.3213}, {0.2115, -0.5226, 0.3111}}};
+constexpr Matrix kXyz = {{{0.4124, 0.3576, 0.1805}, {0.2126, 0.7152, 0.0722}, {0.0193, 0.1192, 0.9505}}};
+
+// The exact inverse, so that a round trip loses only the rounding of the channels.
+Matrix inverse(const Matrix& m) {
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    Matrix out{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+            out[size_t(r)][size_t(c)] = (m[size_t(r1)][size_t(c1)] * m[size_t(r2)][size_t(c2)] -
+                                         m[size_t(r1)][size_t(c2)] * m[size_t(r2)][size_t(c1)]) / det;
+        }
+    return out;
+}
+
+std::array<double, 3> times(const Matrix& m, double a, double b, double c) {
+    return {m[0][0] * a + m[0][1] * b + m[0][2] * c, m[1][0] * a + m[1][1] * b + m[1][2] * c,
+            m[2][0] * a + m[2][1] * b + m[2][2] * c};
+}
+
+Rgb toRgb(const std::array<double, 3>& v) { return rgb(toByte(v[0]), toByte(v[1]), toByte(v[2])); }
+
 }  // namespace
+
+// Of the whole-number channels around `exact`, the ones whose colour comes closest to `colour`:
+// the spaces that scale channels down would otherwise lose up to two levels on the way back.
+static void closestChannels(int space, Rgb colour, const std::array<double, 3>& exact, uint8_t out[4]) {
+    int best = 1 << 30;
+    for (int k = 0; k < 8; ++k) {
+        uint8_t v[4] = {};
+        for (int i = 0; i < 3; ++i) v[i] = toByte((k >> i & 1) ? std::ceil(exact[size_t(i)]) : std::floor(exact[size_t(i)]));
+        const Rgb back = fromChannels(space, v);
+        const int miss = std::max({std::abs(back.red - colour.red), std::abs(back.green - colour.green),
+                                   std::abs(back.blue - colour.blue)}) * 1024 +
+                         std::abs(back.red - colour.red) + std::abs(back.green - colour.green) +
+                         std::abs(back.blue - colour.blue);
+        if (miss < best) best = miss, std::copy_n(v, 3, out);
+    }
+}
 
 int channelCount(int space) {
     if (space >= kSpaceRgb && space <= kSpaceXyz) return 3;
@@ -37,16 +82,16 @@ void toChannels(int space, Rgb c, uint8_t out[4]) {
             out[0] = y.y, out[1] = y.u, out[2] = y.v;
             return;
         }
-        case kSpaceYiq:
-            out[0] = toByte(0.299 * r + 0.587 * g + 0.114 * b);
-            out[1] = toByte((0.5957 * r - 0.2745 * g - 0.3213 * b) * kIScale + 128);
-            out[2] = toByte((0.2115 * r - 0.5226 * g + 0.3111 * b) * kQScale + 128);
+        case kSpaceYiq: {
+            const auto v = times(kYiq, r, g, b);
+            closestChannels(space, c, {v[0], v[1] * kIScale + 128, v[2] * kQScale + 128}, out);
             return;
-        case kSpaceXyz:
-            out[0] = toByte((0.4124 * r + 0.3576 * g + 0.1805 * b) / kXWhite);
-            out[1] = toByte(0.2126 * r + 0.7152 * g + 0.0722 * b);
-            out[2] = toByte((0.0193 * r + 0.1192 * g + 0.9505 * b) / kZWhite);
+        }
+        case kSpaceXyz: {
+            const auto v = times(kXyz, r, g, b);
+            closestChannels(space, c, {v[0] / kXWhite, v[1], v[2] / kZWhite}, out);
             return;
+        }
         case kSpaceCmyk: {
             const int k = 255 - std::max({c.red, c.green, c.blue});
             const int rest = 255 - k;
@@ -66,14 +111,12 @@ Rgb fromChannels(int space, const uint8_t in[4]) {
         case kSpaceYuv:
             return yuvToRgb(Yuv{in[0], in[1], in[2]});
         case kSpaceYiq: {
-            const double y = in[0], i = (in[1] - 128) / kIScale, q = (in[2] - 128) / kQScale;
-            return rgb(toByte(y + 0.9563 * i + 0.6210 * q), toByte(y - 0.2721 * i - 0.6474 * q),
-                       toByte(y - 1.1070 * i + 1.7046 * q));
+            static const Matrix back = inverse(kYiq);
+            return toRgb(times(back, in[0], (in[1] - 128) / kIScale, (in[2] - 128) / kQScale));
         }
         case kSpaceXyz: {
-            const double x = in[0] * kXWhite, y = in[1], z = in[2] * kZWhite;
-            return rgb(toByte(3.2406 * x - 1.5372 * y - 0.4986 * z), toByte(-0.9689 * x + 1.8758 * y + 0.0415 * z),
-                       toByte(0.0557 * x - 0.2040 * y + 1.0570 * z));
+            static const Matrix back = inverse(kXyz);
+            return toRgb(times(back, in[0] * kXWhite, in[1], in[2] * kZWhite));
         }
         case kSpaceCmyk: {
             const int rest = 255 - in[3];
