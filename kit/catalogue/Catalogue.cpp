@@ -37,6 +37,7 @@ const std::vector<Operation>& operations() {
         addFilterOperations(all);
         addChannelOperations(all);
         addAlphaOperations(all);
+        addMixOperations(all);
         return all;
     }();
     return catalogue;

@@ -13,5 +13,6 @@ void addHistogramOperations(std::vector<Operation>& catalogue);
 void addFilterOperations(std::vector<Operation>& catalogue);
 void addChannelOperations(std::vector<Operation>& catalogue);
 void addAlphaOperations(std::vector<Operation>& catalogue);
+void addMixOperations(std::vector<Operation>& catalogue);
 
 }  // namespace kit
