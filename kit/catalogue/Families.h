@@ -14,5 +14,6 @@ void addFilterOperations(std::vector<Operation>& catalogue);
 void addChannelOperations(std::vector<Operation>& catalogue);
 void addAlphaOperations(std::vector<Operation>& catalogue);
 void addMixOperations(std::vector<Operation>& catalogue);
+void addTextOperations(std::vector<Operation>& catalogue);
 
 }  // namespace kit
