@@ -1,9 +1,9 @@
 // Convolution with a 3 × 3 or 5 × 5 integer kernel, divisor and bias.
-#include <cmath>
 #include <vector>
 
 #include "kit/ops/filters/FilterFrame.h"
 #include "kit/ops/filters/Filters.h"
+#include "kit/ops/filters/RowKernels.h"
 
 namespace kit {
 
@@ -25,16 +25,10 @@ bool convolve(Image& image, const int* kernel, int size, int divisor, int bias) 
                 // Kernel rows run top to bottom on screen; kit rows run bottom-up.
                 uint8_t* line = padded.data() + size_t(j) * (n + 2 * half * ch);
                 filters::padRow(rows.in(int64_t(y) + half - j), rows.width, rows.channels, uint32_t(half), uint32_t(half), line);
-                for (int i = 0; i < size; ++i) {
-                    const int32_t w = kernel[j * size + i];
-                    if (!w) continue;
-                    const uint8_t* p = line + size_t(i) * ch;
-                    for (uint32_t x = 0; x < n; ++x) sum[x] += w * p[x];
-                }
+                for (int i = 0; i < size; ++i)
+                    if (const int32_t w = kernel[j * size + i]) filters::addWeighted(sum.data(), line + size_t(i) * ch, w, n);
             }
-            uint8_t* out = rows.out(y);
-            const double d = divisor;
-            for (uint32_t x = 0; x < n; ++x) out[x] = filters::clampByte(int(std::trunc(sum[x] / d)) + bias);
+            filters::divideClamp(rows.out(y), sum.data(), divisor, bias, n);
         }
     });
 }

@@ -6,6 +6,7 @@
 
 #include "kit/ops/filters/FilterFrame.h"
 #include "kit/ops/filters/Filters.h"
+#include "kit/ops/filters/RowKernels.h"
 
 namespace kit {
 namespace {
@@ -34,25 +35,18 @@ void blurBand(const filters::FilterRows& rows, const std::vector<int32_t>& weigh
     std::vector<uint32_t> sum(n);
     for (uint32_t y = first; y < last; ++y) {
         std::fill(vertical.begin(), vertical.end(), 0u);
-        for (int j = -radius; j <= radius; ++j) {
-            const uint32_t w = uint32_t(weights[size_t(j + radius)]);
-            const uint8_t* p = rows.in(int64_t(y) + j);
-            for (uint32_t x = 0; x < n; ++x) vertical[x] += w * p[x];
-        }
+        for (int j = -radius; j <= radius; ++j)
+            filters::addWeighted(vertical.data(), rows.in(int64_t(y) + j), uint32_t(weights[size_t(j + radius)]), n);
         uint16_t* mid = line.data() + pad;
-        for (uint32_t x = 0; x < n; ++x) mid[x] = uint16_t((vertical[x] + (1 << 3)) >> 4);
+        filters::roundShift(mid, vertical.data(), 4, n);
         for (uint32_t i = 0; i < pad; ++i) {
             line[i] = mid[i % ch];
             mid[n + i] = mid[n - ch + i % ch];
         }
         std::fill(sum.begin(), sum.end(), 0u);
-        for (int i = 0; i <= 2 * radius; ++i) {
-            const uint32_t w = uint32_t(weights[size_t(i)]);
-            const uint16_t* p = line.data() + size_t(i) * ch;
-            for (uint32_t x = 0; x < n; ++x) sum[x] += w * p[x];
-        }
-        uint8_t* out = rows.out(y);
-        for (uint32_t x = 0; x < n; ++x) out[x] = uint8_t((sum[x] + (1u << 19)) >> 20);
+        for (int i = 0; i <= 2 * radius; ++i)
+            filters::addWeighted(sum.data(), line.data() + size_t(i) * ch, uint32_t(weights[size_t(i)]), n);
+        filters::roundShift(rows.out(y), sum.data(), 20, n);
     }
 }
 

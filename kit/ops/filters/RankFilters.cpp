@@ -7,6 +7,7 @@
 
 #include "kit/ops/filters/FilterFrame.h"
 #include "kit/ops/filters/Filters.h"
+#include "kit/ops/filters/RowKernels.h"
 
 namespace kit {
 namespace {
@@ -38,24 +39,16 @@ struct Extremes {
         columnMax = columnMin;
         for (int j = lo + 1; j < lo + size; ++j) {
             filters::padRow(rows.in(int64_t(y) - j), rows.width, rows.channels, left, right, line.data());
-            for (size_t x = 0; x < paddedBytes; ++x) {
-                columnMin[x] = std::min(columnMin[x], line[x]);
-                columnMax[x] = std::max(columnMax[x], line[x]);
-            }
+            if (wantLow) filters::minInto(columnMin.data(), line.data(), paddedBytes);
+            if (wantHigh) filters::maxInto(columnMax.data(), line.data(), paddedBytes);
         }
         if (wantLow) {
             std::copy_n(columnMin.begin(), n, low.begin());
-            for (int i = 1; i < size; ++i) {
-                const uint8_t* p = columnMin.data() + size_t(i) * ch;
-                for (uint32_t x = 0; x < n; ++x) low[x] = std::min(low[x], p[x]);
-            }
+            for (int i = 1; i < size; ++i) filters::minInto(low.data(), columnMin.data() + size_t(i) * ch, n);
         }
         if (wantHigh) {
             std::copy_n(columnMax.begin(), n, high.begin());
-            for (int i = 1; i < size; ++i) {
-                const uint8_t* p = columnMax.data() + size_t(i) * ch;
-                for (uint32_t x = 0; x < n; ++x) high[x] = std::max(high[x], p[x]);
-            }
+            for (int i = 1; i < size; ++i) filters::maxInto(high.data(), columnMax.data() + size_t(i) * ch, n);
         }
     }
 };
@@ -80,36 +73,15 @@ bool extremeFilter(Image& image, int size, Rank rank, const char* op) {
                               });
 }
 
-inline void sortPair(uint8_t& a, uint8_t& b) {
-    const uint8_t lo = std::min(a, b), hi = std::max(a, b);
-    a = lo;
-    b = hi;
-}
-
-// 3 × 3 median by a fixed exchange network, written over whole rows so it turns into vector code.
+// 3 × 3 median by a fixed exchange network over whole rows.
 void median3Band(const filters::FilterRows& rows, uint32_t first, uint32_t last) {
     const uint32_t ch = uint32_t(rows.channels), n = rows.lineBytes();
     std::vector<uint8_t> lines(size_t(n + 2 * ch) * 3);
+    uint8_t* l[3];
+    for (int j = 0; j < 3; ++j) l[j] = lines.data() + size_t(j) * (n + 2 * ch);
     for (uint32_t y = first; y < last; ++y) {
-        uint8_t* l[3];
-        for (int j = 0; j < 3; ++j) {
-            l[j] = lines.data() + size_t(j) * (n + 2 * ch);
-            filters::padRow(rows.in(int64_t(y) + 1 - j), rows.width, rows.channels, 1, 1, l[j]);
-        }
-        uint8_t* out = rows.out(y);
-        for (uint32_t x = 0; x < n; ++x) {
-            uint8_t p0 = l[0][x], p1 = l[0][x + ch], p2 = l[0][x + 2 * ch];
-            uint8_t p3 = l[1][x], p4 = l[1][x + ch], p5 = l[1][x + 2 * ch];
-            uint8_t p6 = l[2][x], p7 = l[2][x + ch], p8 = l[2][x + 2 * ch];
-            sortPair(p1, p2); sortPair(p4, p5); sortPair(p7, p8);
-            sortPair(p0, p1); sortPair(p3, p4); sortPair(p6, p7);
-            sortPair(p1, p2); sortPair(p4, p5); sortPair(p7, p8);
-            sortPair(p0, p3); sortPair(p5, p8); sortPair(p4, p7);
-            sortPair(p3, p6); sortPair(p1, p4); sortPair(p2, p5);
-            sortPair(p4, p7); sortPair(p4, p2); sortPair(p6, p4);
-            sortPair(p4, p2);
-            out[x] = p4;
-        }
+        for (int j = 0; j < 3; ++j) filters::padRow(rows.in(int64_t(y) + 1 - j), rows.width, rows.channels, 1, 1, l[j]);
+        filters::median3Row(rows.out(y), l[0], l[1], l[2], ch, n);
     }
 }
 
