@@ -56,7 +56,7 @@ row "Floyd-Steinberg dither to 1 bit" "dither=0" "-colorspace gray -dither Floyd
 row "Gaussian blur, sigma 1" "gaussian=1" "-gaussian-blur 0x1" "vips gaussblur IN OUT 1"
 row "3x3 convolution (box blur)" "convolve=0,9,0,1,1,1,1,1,1,1,1,1" "-define convolve:scale=1/9 -convolve 1,1,1,1,1,1,1,1,1" \
   "vips conv IN OUT $work/box.mat --precision integer"
-row "median 3x3" "median=3" "-statistic Median 3x3" "vips median IN OUT 3"
+row "median 3x3" "median=3" "-statistic Median 3x3" "vips rank IN OUT 3 3 4"
 row "unsharp mask, radius 5, amount 0.5" "unsharp=5,0.5,0" "-unsharp 0x5+0.5+0" "vips sharpen IN OUT --sigma 5"
 # The forward transform of the lightness: ravlo writes imaginary and real parts as two grey
 # PPMs, ImageMagick magnitude and phase, libvips one complex image in its own format.

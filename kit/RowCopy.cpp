@@ -1,11 +1,6 @@
 // Red-blue swapping row copies, built for AVX2 and the baseline (picked at start-up).
 #include "kit/RowCopy.h"
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-#define KIT_ROW_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define KIT_ROW_CLONES
-#endif
+#include "kit/VectorClones.h"
 
 namespace kit {
 

@@ -25,8 +25,7 @@ bool convolve(Image& image, const int* kernel, int size, int divisor, int bias) 
                 // Kernel rows run top to bottom on screen; kit rows run bottom-up.
                 uint8_t* line = padded.data() + size_t(j) * (n + 2 * half * ch);
                 filters::padRow(rows.in(int64_t(y) + half - j), rows.width, rows.channels, uint32_t(half), uint32_t(half), line);
-                for (int i = 0; i < size; ++i)
-                    if (const int32_t w = kernel[j * size + i]) filters::addWeighted(sum.data(), line + size_t(i) * ch, w, n);
+                filters::addTaps(sum.data(), line, ch, kernel + j * size, size, n);
             }
             filters::divideClamp(rows.out(y), sum.data(), divisor, bias, n);
         }

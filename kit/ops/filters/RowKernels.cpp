@@ -2,32 +2,94 @@
 #include "kit/ops/filters/RowKernels.h"
 
 #include <algorithm>
+#include <type_traits>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-#define KIT_ROW_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define KIT_ROW_CLONES
+#ifdef __SSE2__
+#include <emmintrin.h>
 #endif
+
+#include "kit/VectorClones.h"
 
 namespace kit::filters {
 
-KIT_ROW_CLONES void addWeighted(uint32_t* sum, const uint8_t* p, uint32_t weight, size_t n) {
-    for (size_t i = 0; i < n; ++i) sum[i] += weight * p[i];
+constexpr size_t kBlock = 256;
+
+// Runs block(x0, m) over [0, n) in blocks of kBlock (the compiler sees the constant trip count
+// of full blocks and vectorises them) and a last shorter block.
+template <class Block>
+[[gnu::always_inline]] inline void inBlocks(size_t n, Block block) {
+    size_t x0 = 0;
+    for (; x0 + kBlock <= n; x0 += kBlock) block(x0, std::integral_constant<size_t, kBlock>{});
+    if (x0 < n) block(x0, n - x0);
 }
-KIT_ROW_CLONES void addWeighted(uint32_t* sum, const uint16_t* p, uint32_t weight, size_t n) {
-    for (size_t i = 0; i < n; ++i) sum[i] += weight * p[i];
+
+// Sixteen samples at a time with the sums held in registers across the taps.
+void verticalTaps(uint16_t* out, const uint8_t* const* rows, const uint16_t* weights, int taps, size_t n) {
+    size_t x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= n; x += 16) {
+        __m128i low = zero, high = zero;
+        for (int t = 0; t < taps; ++t) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + x));
+            const __m128i w = _mm_set1_epi16(short(weights[t]));
+            low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), w));
+            high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), w));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 8), high);
+    }
+#endif
+    for (; x < n; ++x) {
+        uint32_t sum = 0;
+        for (int t = 0; t < taps; ++t) sum += uint32_t(weights[t]) * rows[t][x];
+        out[x] = uint16_t(sum);
+    }
 }
-KIT_ROW_CLONES void addWeighted(int32_t* sum, const uint8_t* p, int32_t weight, size_t n) {
-    for (size_t i = 0; i < n; ++i) sum[i] += weight * p[i];
+
+KIT_ROW_CLONES void verticalTaps(uint16_t* out, const uint8_t* const* rows, const uint32_t* weights, int taps,
+                                 size_t n) {
+    inBlocks(n, [&](size_t x0, auto m) __attribute__((always_inline)) {
+        uint32_t acc[kBlock];
+        for (size_t i = 0; i < m; ++i) acc[i] = 1u << 3;
+        for (int t = 0; t < taps; ++t) {
+            const uint8_t* p = rows[t] + x0;
+            const uint32_t w = weights[t];
+            for (size_t i = 0; i < m; ++i) acc[i] += w * p[i];
+        }
+        for (size_t i = 0; i < m; ++i) out[x0 + i] = uint16_t(acc[i] >> 4);
+    });
 }
-KIT_ROW_CLONES void roundShift(uint16_t* out, const uint32_t* sum, int shift, size_t n) {
+
+KIT_ROW_CLONES void horizontalTaps(uint8_t* out, const uint16_t* line, size_t step, const uint32_t* weights, int taps,
+                                   int shift, size_t n) {
     const uint32_t half = 1u << (shift - 1);
-    for (size_t i = 0; i < n; ++i) out[i] = uint16_t((sum[i] + half) >> shift);
+    inBlocks(n, [&](size_t x0, auto m) __attribute__((always_inline)) {
+        uint32_t acc[kBlock];
+        for (size_t i = 0; i < m; ++i) acc[i] = half;
+        for (int t = 0; t < taps; ++t) {
+            const uint16_t* p = line + x0 + size_t(t) * step;
+            const uint32_t w = weights[t];
+            for (size_t i = 0; i < m; ++i) acc[i] += w * p[i];
+        }
+        for (size_t i = 0; i < m; ++i) out[x0 + i] = uint8_t(acc[i] >> shift);
+    });
 }
-KIT_ROW_CLONES void roundShift(uint8_t* out, const uint32_t* sum, int shift, size_t n) {
-    const uint32_t half = 1u << (shift - 1);
-    for (size_t i = 0; i < n; ++i) out[i] = uint8_t((sum[i] + half) >> shift);
+
+KIT_ROW_CLONES void addTaps(int32_t* sum, const uint8_t* line, size_t step, const int32_t* weights, int taps,
+                            size_t n) {
+    inBlocks(n, [&](size_t x0, auto m) __attribute__((always_inline)) {
+        int32_t acc[kBlock];
+        for (size_t i = 0; i < m; ++i) acc[i] = sum[x0 + i];
+        for (int t = 0; t < taps; ++t) {
+            const uint8_t* p = line + x0 + size_t(t) * step;
+            const int32_t w = weights[t];
+            for (size_t i = 0; i < m; ++i) acc[i] += w * p[i];
+        }
+        for (size_t i = 0; i < m; ++i) sum[x0 + i] = acc[i];
+    });
 }
+
 KIT_ROW_CLONES void divideClamp(uint8_t* out, const int32_t* sum, int divisor, int bias, size_t n) {
     // Sums of 3 × 3 and 5 × 5 kernels stay well inside the range where a double's quotient
     // truncates exactly like the integer division.
