@@ -45,6 +45,7 @@ const std::vector<Operation>& operations() {
         addAlphaOperations(all);
         addMixOperations(all);
         addTextOperations(all);
+        addNewImageOperations(all);
         return all;
     }();
     return catalogue;

@@ -15,5 +15,6 @@ void addChannelOperations(std::vector<Operation>& catalogue);
 void addAlphaOperations(std::vector<Operation>& catalogue);
 void addMixOperations(std::vector<Operation>& catalogue);
 void addTextOperations(std::vector<Operation>& catalogue);
+void addNewImageOperations(std::vector<Operation>& catalogue);
 
 }  // namespace kit

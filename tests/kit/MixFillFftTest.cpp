@@ -7,6 +7,7 @@
 #include "kit/ops/fft/Fft.h"
 #include "kit/ops/fill/FloodFill.h"
 #include "kit/ops/mix/Mix.h"
+#include "kit/ops/mix/Shadow.h"
 #include "tests/TestUtil.h"
 #include "tests/kit/ColourTestImages.h"
 
@@ -157,6 +158,31 @@ TEST(Fft, RefusesOddSizesWithoutForceAndMismatchedParts) {
     Image other = testutil::makeGreyImage(8, 8);
     EXPECT_FALSE(kit::fft2d(real, other, 1, true, false));
     EXPECT_STREQ(real.lastError(), "FFT: real and imaginary parts differ in size");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Shadow, PaletteAndPlacement) {
+    kit::ShadowOptions options;  // black shadow, white background, intensity 128
+    kit::Rgb palette[256];
+    kit::shadowPalette(options, palette);
+    EXPECT_EQ(palette[0], rgb(127, 127, 127));
+    EXPECT_EQ(palette[255], rgb(255, 255, 255));
+
+    // A dark square on white: the shadow darkens the background beside it, not the object.
+    Image image = colourtest::paint(40, 40, [](uint32_t x, uint32_t y) {
+        return x >= 10 && x < 20 && y >= 20 && y < 30 ? rgb(200, 0, 0) : rgb(255, 255, 255);
+    });
+    options.dx = 5;
+    options.dy = -5;
+    options.radius = 0;
+    ASSERT_TRUE(kit::addShadow(image, options)) << image.lastError();
+    EXPECT_EQ(image.pixelColor(15, 25, false), rgb(200, 0, 0));        // the object stays
+    EXPECT_EQ(image.pixelColor(22, 17, false), rgb(127, 127, 127));    // its shadow
+    EXPECT_EQ(image.pixelColor(35, 35, false), rgb(255, 255, 255));    // far background
+    EXPECT_EQ(image.transIndex(), -1);
 }
 
 }  // namespace
