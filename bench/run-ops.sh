@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Image operations on a 24-megapixel RGB image: ravlo-cli run beside ImageMagick and libvips.
 # Every command reads and writes PPM, so the "copy" row shows what the file work costs alone.
-# Usage: bench/run-ops.sh BUILD_DIR [RUNS]
+# Usage: bench/run-ops.sh BUILD_DIR [RUNS]; ROWS=REGEX limits the rows (the copy row always runs).
 set -euo pipefail
 build=${1:-build}
 runs=${2:-3}
@@ -31,6 +31,7 @@ convert "$here/../resources/sample.png" -resize 6000x4000! \
 export TIMEIT_LOG="$work/times.tsv"
 t() { python3 "$here/timeit.py" "$runs" "$@"; }
 row() {  # title, ravlo ops, ImageMagick options, vips command (with IN and OUT) or "-"
+  if [ -n "${ROWS:-}" ] && [ "$2" != "" ] && ! [[ "$1" =~ $ROWS ]]; then return; fi
   echo
   echo "$1"
   local args=("ravlo-cli run" "$cli run $in $work/r.ppm $2" "ImageMagick" "convert $in $3 $work/m.ppm")
@@ -62,11 +63,13 @@ row "unsharp mask, radius 5, amount 0.5" "unsharp=5,0.5,0" "-unsharp 0x5+0.5+0" 
 # PPMs, ImageMagick magnitude and phase, libvips one complex image in its own format.
 row "FFT forward" "fft" "-colorspace gray -fft" "sh -c 'vips colourspace IN $work/g.v b-w && vips fwfft $work/g.v $work/f.v'"
 
+if [ -z "${ROWS:-}" ] || [[ "decrease" =~ $ROWS ]]; then
 echo
 echo "decrease to 8 bits with an optimized palette (all write an 8-bit PNG)"
 TIMEIT_ROW="decrease to 8 bits (PNG out)" t "ravlo-cli run" "$cli run $in $work/r.png decrease-bpp=8,1" \
   "ImageMagick" "convert $in -colors 256 PNG8:$work/m.png" \
   "libvips" "vips copy $in $work/v.png[palette]"
+fi
 
 # Summary: wall times, each tool's net operation cost (the row minus the same tool's copy) and
 # ravlo's ratios to libvips.

@@ -240,3 +240,28 @@ TEST(Catalogue, CountColorsPrintsTheCount) {
     ASSERT_TRUE(runText(image, "count-colors", &printed));
     EXPECT_EQ(printed, "The number of colors in the active image is: 3");
 }
+
+TEST(Catalogue, MixAndFloodFillTakeTopDownPlaces) {
+    // A 3 x 2 red patch mixed at view (2, 1) of a 10 x 6 white image by copying.
+    kit::Image image(10, 6, 24), patch(3, 2, 24);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x) image.setPixelColor(x, y, kit::rgb(255, 255, 255));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) patch.setPixelColor(x, y, kit::rgb(255, 0, 0));
+    patch.setPixelColor(0, 1, kit::rgb(0, 0, 255));  // the patch's top-left pixel
+    const Operation* op = nullptr;
+    OpArgs args;
+    std::string error;
+    ASSERT_TRUE(parseOperation("mix=7,2,1", op, args, error)) << error;  // OpSrcCopy
+    OpIo io{image};
+    io.inputs.push_back(&patch);
+    ASSERT_TRUE(runOperation(*op, io, args)) << image.lastError();
+    EXPECT_EQ(image.pixelColor(2, 6 - 1 - 1, false), kit::rgb(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(4, 6 - 1 - 2, false), kit::rgb(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(5, 6 - 1 - 2, false), kit::rgb(255, 255, 255));
+
+    // Flood fill from view (0, 0) paints the white area, not the patch.
+    ASSERT_TRUE(runText(image, "flood-fill=0,0,00FF00"));
+    EXPECT_EQ(image.pixelColor(0, 5, false), kit::rgb(0, 255, 0));
+    EXPECT_EQ(image.pixelColor(3, 4, false), kit::rgb(255, 0, 0));
+}
