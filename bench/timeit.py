@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Times shell commands in turn (A B C A B C ...) and prints the median wall time of each
-and its ratio to the first, so that one run's ratios hold while the machine's speed drifts."""
+and its ratio to the first, so that one run's ratios hold while the machine's speed drifts.
+With TIMEIT_LOG set, appends "ROW<tab>NAME<tab>MS" lines to that file (ROW from TIMEIT_ROW)."""
+import os
 import statistics
 import subprocess
 import sys
@@ -31,6 +33,10 @@ def main():
         m = statistics.median(t)
         ratio = f"{m / base:6.2f}" if base else "   n/a"
         print(f"  {name:<28} median {m * 1000:8.1f} ms   ratio to ravlo {ratio}")
+        log = os.environ.get("TIMEIT_LOG")  # one line per tool for a summary table
+        if log:
+            with open(log, "a") as f:
+                f.write(f"{os.environ.get('TIMEIT_ROW', '')}\t{name}\t{m * 1000:.1f}\n")
 
 
 if __name__ == "__main__":

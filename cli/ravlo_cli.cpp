@@ -24,10 +24,13 @@ const char* const kUsage =
     "  info FILE...                        one line per file: FILE: WIDTHxHEIGHTxBPP TYPE frames=N\n"
     "  convert IN OUT [--quality Q] [--frame N]\n"
     "                                      load IN and save it as OUT; OUT's extension names the format\n"
-    "  run IN OUT OP... [--quality Q] [--frame N]\n"
+    "  run IN OUT OP... [--input FILE]... [--quality Q] [--frame N]\n"
     "                                      apply the operations in order, then save as convert does;\n"
     "                                      an OP is NAME or NAME=ARG,ARG,... (missing arguments take\n"
-    "                                      their start values)\n"
+    "                                      their start values). Operations that read more images\n"
+    "                                      (combine, mix, ...) take them from the --input files in\n"
+    "                                      order; images an operation makes (split, fft, ...) are\n"
+    "                                      saved beside OUT as OUT-1.EXT, OUT-2.EXT, ...\n"
     "  ops                                 list every operation with its arguments and start values\n"
     "  --help                              this text\n"
     "\n"
@@ -75,12 +78,21 @@ bool parseNumber(const std::string& text, double& value) {
 struct SaveOptions {
     double quality = -1;
     int frame = 0;
+    std::vector<std::string> inputs;  // --input files of run
 };
 
 bool parseOptions(const std::vector<std::string>& args, std::vector<std::string>& words, SaveOptions& options,
                   const char* command) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--input" && std::string(command) == "run") {
+            if (i + 1 >= args.size()) {
+                fail(command, "--input needs a file");
+                return false;
+            }
+            options.inputs.push_back(args[++i]);
+            continue;
+        }
         if (a != "--quality" && a != "--frame") {
             words.push_back(a);
             continue;
@@ -129,14 +141,10 @@ int commandConvert(const std::vector<std::string>& args) {
 }
 
 // Runs one operation; on a terminal a progress bar follows it on standard error.
-bool runWithProgress(const kit::Operation& op, kit::Image& image, const kit::OpArgs& args, std::string& printed) {
+bool runWithProgress(const kit::Operation& op, kit::OpIo& io, const kit::OpArgs& args) {
+    kit::Image& image = io.image;
     image.progress() = 0;
-    auto task = std::async(std::launch::async, [&] {
-        kit::OpIo io{image};
-        const bool ok = kit::runOperation(op, io, args);
-        printed = io.report;
-        return ok;
-    });
+    auto task = std::async(std::launch::async, [&] { return kit::runOperation(op, io, args); });
     const bool terminal = isatty(STDERR_FILENO);
     bool drawn = false;
     while (task.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {
@@ -149,6 +157,15 @@ bool runWithProgress(const kit::Operation& op, kit::Image& image, const kit::OpA
     }
     if (drawn) std::fprintf(stderr, "\r%*s\r", 60, "");
     return task.get();
+}
+
+// OUT-N.EXT beside OUT for the N-th image the operations make.
+std::string madeImagePath(const std::string& out, size_t n) {
+    const size_t slash = out.find_last_of('/');
+    const size_t dot = out.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? out.substr(0, dot) : out;
+    return stem + "-" + std::to_string(n) + (hasExtension ? out.substr(dot) : "");
 }
 
 int commandRun(const std::vector<std::string>& args) {
@@ -170,15 +187,26 @@ int commandRun(const std::vector<std::string>& args) {
         if (!kit::parseOperation(words[i], step.op, step.values, error)) return fail("run", error.c_str());
         steps.push_back(std::move(step));
     }
+    size_t inputsWanted = 0;
+    for (const Step& step : steps) inputsWanted += size_t(step.op->extraInputs);
+    if (options.inputs.size() != inputsWanted)
+        return fail("run", ("the operations read " + std::to_string(inputsWanted) + " --input files, " +
+                            std::to_string(options.inputs.size()) + " given")
+                               .c_str());
     kit::Image image;
     image.selectFrame(options.frame);
     if (!loadImage(words[0], image)) return fail(words[0], image.lastError());
+    std::vector<kit::Image> inputs(options.inputs.size());
+    for (size_t i = 0; i < inputs.size(); ++i)
+        if (!loadImage(options.inputs[i], inputs[i])) return fail(options.inputs[i], inputs[i].lastError());
+    size_t nextInput = 0, made = 0;
     for (const Step& step : steps) {
-        std::string printed;
-        if (!runWithProgress(*step.op, image, step.values, printed)) {
-            return fail(step.text, image.lastError());
-        }
-        if (!printed.empty()) std::printf("%s\n", printed.c_str());
+        kit::OpIo io{image};
+        for (int i = 0; i < step.op->extraInputs; ++i) io.inputs.push_back(&inputs[nextInput++]);
+        if (!runWithProgress(*step.op, io, step.values)) return fail(step.text, image.lastError());
+        if (!io.report.empty()) std::printf("%s\n", io.report.c_str());
+        for (auto& output : io.outputs)
+            if (int status = saveImage(*output, madeImagePath(words[1], ++made), options)) return status;
     }
     return saveImage(image, words[1], options);
 }

@@ -38,7 +38,8 @@ bool MappedFile::open(const std::string& path) {
         return false;
     }
     if (S_ISREG(st.st_mode) && st.st_size > 0) {
-        void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        // Mapping every page at once saves a fault per page; decoders read the whole file anyway.
+        void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (p != MAP_FAILED) {
             data_ = static_cast<const uint8_t*>(p);
             size_ = size_t(st.st_size);

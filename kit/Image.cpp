@@ -1,5 +1,6 @@
 #include "kit/Image.h"
 #include "kit/PackedIndex.h"
+#include "kit/PixelMemory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -105,7 +106,7 @@ void Image::copyFrom(const Image& other) {
     palette_ = other.palette_;
     loadWarning_ = other.loadWarning_;
     if (other.pixels_) {
-        pixels_ = static_cast<uint8_t*>(std::malloc(other.imageSize() ? other.imageSize() : 1));
+        pixels_ = allocatePixels(other.imageSize());
         if (!pixels_) {
             header_ = BitmapHeader{};
             setLastError("Image::Create can't allocate memory");
@@ -131,7 +132,7 @@ bool Image::create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t type)
     const uint64_t total = rowBytes * height;
     // The alpha plane and selection come on top of the pixels, so keep room for them too.
     if (total > kMaxImageBytes || rowBytes > 0xffffffffu) return fail("Image::Create can't allocate memory");
-    pixels_ = static_cast<uint8_t*>(std::calloc(size_t(total), 1));
+    pixels_ = allocatePixels(size_t(total));
     if (!pixels_) return fail("Image::Create can't allocate memory");
 
     header_.width = static_cast<int32_t>(width);
@@ -152,7 +153,7 @@ bool Image::create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t type)
 }
 
 void Image::destroy() {
-    std::free(pixels_);
+    releasePixels(pixels_);
     pixels_ = nullptr;
     // Without pixels the image has no size or palette, so loops over it do nothing.
     header_ = BitmapHeader{};
@@ -165,7 +166,7 @@ void Image::destroy() {
 
 void Image::replacePixels(Image&& result) {
     if (&result == this) return;
-    std::free(pixels_);
+    releasePixels(pixels_);
     const int32_t xPels = header_.xPelsPerMeter, yPels = header_.yPelsPerMeter;
     header_ = result.header_;
     header_.xPelsPerMeter = xPels;

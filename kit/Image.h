@@ -166,7 +166,7 @@ private:
     BitmapHeader header_{};
     ImageInfo info_{};
     std::vector<Rgb> palette_;
-    uint8_t* pixels_ = nullptr;  // calloc'ed; zero pages stay untouched until written
+    uint8_t* pixels_ = nullptr;  // from allocatePixels (PixelMemory.h), zeroed
     std::unique_ptr<uint8_t[]> alpha_;
     std::unique_ptr<uint8_t[]> selection_;
     std::vector<std::unique_ptr<Image>> frames_;

@@ -22,6 +22,12 @@ int OpArgs::code(size_t i) const {
     return choices.empty() ? integer(i) : choices[std::min(position, choices.size() - 1)].code;
 }
 
+std::string OpArgs::text(size_t i) const {
+    if (!isGiven(i)) return {};
+    const auto position = size_t(values[i]);
+    return position < texts.size() ? texts[position] : std::string();
+}
+
 int Operation::paramIndex(std::string_view param) const {
     for (size_t i = 0; i < params.size(); ++i)
         if (param == params[i].name) return int(i);
@@ -34,6 +40,12 @@ const std::vector<Operation>& operations() {
         addGeometryOperations(all);
         addColourOperations(all);
         addHistogramOperations(all);
+        addFilterOperations(all);
+        addChannelOperations(all);
+        addAlphaOperations(all);
+        addMixOperations(all);
+        addTextOperations(all);
+        addNewImageOperations(all);
         return all;
     }();
     return catalogue;
@@ -68,6 +80,8 @@ bool parseValue(const std::string& text, const ParamSpec& param, double& value, 
     }
     char* end = nullptr;
     switch (param.type) {
+        case ParamType::Text:
+            return true;  // stored by parseOperation
         case ParamType::Colour: {
             const std::string hex = text[0] == '#' ? text.substr(1) : text;
             const unsigned long v = std::strtoul(hex.c_str(), &end, 16);
@@ -107,6 +121,7 @@ bool parseValue(const std::string& text, const ParamSpec& param, double& value, 
 std::string formatStart(const ParamSpec& param) {
     if (std::isnan(param.start)) return "from the image";
     char text[64];
+    if (param.type == ParamType::Text) return "the kit's sample text";
     if (param.type == ParamType::Colour) std::snprintf(text, sizeof text, "%06X", unsigned(param.start));
     else std::snprintf(text, sizeof text, "%g", param.start);
     return text;
@@ -119,6 +134,7 @@ bool checkValue(const ParamSpec& param, double value, std::string& error) {
     if (param.type == ParamType::Bool) minimum = 0, maximum = 1;
     if (param.type == ParamType::Colour) minimum = 0, maximum = 0xFFFFFF;
     if (param.type == ParamType::Choice) minimum = 0, maximum = double(param.choices.size()) - 1;
+    if (param.type == ParamType::Text) return true;
     if (std::isfinite(value) && value >= minimum && value <= maximum) return true;
     char range[128];
     std::snprintf(range, sizeof range, " must be between %.10g and %.10g", minimum, maximum);
@@ -145,6 +161,11 @@ bool parseOperation(std::string_view text, const Operation*& operation, OpArgs& 
         }
     }
     const auto& params = operation->params;
+    // A trailing text parameter takes the rest, commas included.
+    if (!params.empty() && params.back().type == ParamType::Text && parts.size() > params.size()) {
+        for (size_t i = params.size(); i < parts.size(); ++i) parts[params.size() - 1] += "," + parts[i];
+        parts.resize(params.size());
+    }
     if (parts.size() < operation->required || parts.size() > params.size()) {
         error = name + ": expects ";
         error += operation->required == params.size()
@@ -156,6 +177,11 @@ bool parseOperation(std::string_view text, const Operation*& operation, OpArgs& 
     args = startArgs(*operation);
     args.given = parts.size();
     for (size_t i = 0; i < parts.size(); ++i) {
+        if (params[i].type == ParamType::Text) {
+            args.values[i] = double(args.texts.size());
+            args.texts.push_back(parts[i]);
+            continue;
+        }
         if (!parseValue(parts[i], params[i], args.values[i], error)) {
             error = name + ": " + error;
             return false;
@@ -186,6 +212,10 @@ std::string describeOperations() {
         if (!required.empty()) usage += "=" + required + (optional.empty() ? "" : "[," + optional + "]");
         else if (!optional.empty()) usage += "[=" + optional + "]";
         out += usage + "\n    " + op.summary + "\n";
+        if (op.extraInputs)
+            out += "    reads " + std::to_string(op.extraInputs) + " more image" + (op.extraInputs > 1 ? "s" : "") +
+                   " (ravlo-cli run: --input FILE each)\n";
+        if (op.makesImages) out += "    makes new images (ravlo-cli run saves them as OUT-1, OUT-2, ...)\n";
         for (const ParamSpec& p : op.params) {
             char line[512];
             const std::string start = formatStart(p), name = upper(p.name);
@@ -195,6 +225,10 @@ std::string describeOperations() {
                     break;
                 case ParamType::Bool:
                     std::snprintf(line, sizeof line, "    %-12s 0 or 1, start %s: %s\n", name.c_str(), start.c_str(), p.tip);
+                    break;
+                case ParamType::Text:
+                    std::snprintf(line, sizeof line, "    %-12s text to the end (commas too), start %s: %s\n", name.c_str(),
+                                  start.c_str(), p.tip);
                     break;
                 case ParamType::Int:
                     std::snprintf(line, sizeof line, "    %-12s whole number %.0f to %.0f, start %s: %s\n", name.c_str(),

@@ -14,7 +14,9 @@
 
 namespace kit {
 
-enum class ParamType { Int, Float, Bool, Colour, Choice };
+// Text: a string, only as the last parameter; it takes the rest of the argument, commas
+// included. Its value is a position in OpArgs::texts.
+enum class ParamType { Int, Float, Bool, Colour, Choice, Text };
 
 // A start value that depends on the image (e.g. twice its width); the operation computes it.
 inline constexpr double kFromImage = std::numeric_limits<double>::quiet_NaN();
@@ -43,6 +45,7 @@ class OpArgs {
 public:
     const Operation* op = nullptr;
     std::vector<double> values;
+    std::vector<std::string> texts;  // the strings of Text parameters
     size_t given = 0;  // how many were written by the caller (the rest are start values)
 
     double operator[](size_t i) const { return values[i]; }
@@ -51,6 +54,7 @@ public:
     bool flag(size_t i) const { return values[i] != 0; }
     Rgb colour(size_t i) const;  // 0xRRGGBB
     int code(size_t i) const;    // a choice's code (the value is its position in the list)
+    std::string text(size_t i) const;  // a Text parameter's string; empty when not given
 };
 
 // What an operation works on and hands back besides the image it changes in place.

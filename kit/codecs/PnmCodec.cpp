@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "kit/PackedIndex.h"
+#include "kit/RowCopy.h"
+#include "kit/ops/Parallel.h"
 #include "kit/codecs/Formats.h"
 
 namespace kit {
@@ -181,6 +183,8 @@ void readRawRow(const uint8_t* src, const PnmFrame& f, const uint8_t* scale, Ima
             for (uint32_t x = 0; x < width; ++x) d[x] = t[s[x]];
         else
             for (uint32_t x = 0; x < width; ++x, s += 2) d[x] = t[s[0] << 8 | s[1]];
+    } else if (f.sampleBytes() == 1 && f.maxval == 255) {
+        swapRedBlue(d, s, width);
     } else if (f.sampleBytes() == 1) {
         for (uint32_t x = 0; x < width; ++x, s += 3, d += 3) d[0] = t[s[2]], d[1] = t[s[1]], d[2] = t[s[0]];
     } else {
@@ -231,10 +235,12 @@ bool decodeFrame(const uint8_t* data, size_t size, const PnmFrame& f, Image& ima
     } else {
         if (f.rawSize() > size - f.dataStart) return image.fail("PNM: file is truncated");
         const std::vector<uint8_t> scale = scaleTable(f.maxval);
-        for (uint32_t y = 0; y < f.height; ++y) {
-            if (stopped(image, y, f.height)) return image.fail("PNM: loading stopped");
-            readRawRow(data + f.dataStart, f, scale.data(), image, y);
-        }
+        // Rows are independent: both cores convert bands of them.
+        const uint64_t rowBytes = uint64_t(f.width) * 3;
+        if (!forEachRowBand(image, f.height, rowBytes, [&](uint32_t first, uint32_t last) {
+                for (uint32_t y = first; y < last; ++y) readRawRow(data + f.dataStart, f, scale.data(), image, y);
+            }))
+            return image.fail("PNM: loading stopped");
     }
     image.progress() = 100;
     return true;
@@ -326,17 +332,20 @@ bool PnmCodec::encode(Image& image, ByteSink& out) const {
     bool ok = out.write(header, size_t(headerSize));
 
     const size_t rowSize = kind == 4 ? (size_t(width) + 7) / 8 : size_t(width) * (kind == 5 ? 1 : 3);
-    std::vector<uint8_t> buffer(rowSize);
+    // Rows go out in chunks of about a megabyte: fewer, larger writes.
+    const size_t chunkRows = std::max<size_t>(1, (size_t(1) << 20) / rowSize);
+    std::vector<uint8_t> buffer(rowSize * std::min<size_t>(chunkRows, height));
+    size_t filled = 0;
     const bool invertBits = bilevel && colour(palette[0]) == black;  // a PBM set bit is black
     for (uint32_t y = 0; y < height && ok; ++y) {
         if (stopped(image, y, height)) return image.fail("PNM: saving stopped");
         const uint8_t* s = image.row(height - 1 - y);
-        uint8_t* d = buffer.data();
+        uint8_t* d = buffer.data() + filled;
         if (kind == 4) {
             for (size_t i = 0; i < rowSize; ++i) d[i] = invertBits ? uint8_t(~s[i]) : s[i];
             if (width & 7) d[rowSize - 1] &= uint8_t(0xff00 >> (width & 7));
         } else if (bpp == 24) {
-            for (uint32_t x = 0; x < width; ++x, d += 3, s += 3) d[0] = s[2], d[1] = s[1], d[2] = s[0];
+            swapRedBlue(d, s, width);
         } else {
             for (uint32_t x = 0; x < width; ++x) {
                 const Rgb c = palette[indexAt(s, bpp, x)];
@@ -348,7 +357,11 @@ bool PnmCodec::encode(Image& image, ByteSink& out) const {
                 }
             }
         }
-        ok = out.write(buffer.data(), buffer.size());
+        filled += rowSize;
+        if (filled == buffer.size() || y + 1 == height) {
+            ok = out.write(buffer.data(), filled);
+            filled = 0;
+        }
     }
     if (!ok) return image.fail("PNM: write error");
     image.progress() = 100;

@@ -215,3 +215,26 @@ TEST(Cli, RunRefusesBadOperationsBeforeWorking) {
     EXPECT_EQ(ops.status, 0);
     EXPECT_NE(ops.out.find("decrease-bpp[=BPP,PALETTE,DIFFUSION,MAXCOLORS]"), std::string::npos);
 }
+
+TEST(Cli, RunSavesMadeImagesBesideOutAndReadsInputs) {
+    TempDir dir;
+    kit::Image original = testutil::makeColourImage(21, 13);
+    ASSERT_TRUE(original.save(dir.file("in.png"), kit::kTypePng));
+    const Result split = cli(dir, "run " + quote(dir.file("in.png")) + " " + quote(dir.file("out.png")) + " split=0");
+    ASSERT_EQ(split.status, 0) << split.err;
+    for (const char* name : {"out.png", "out-1.png", "out-2.png", "out-3.png"})
+        EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+
+    const Result combine = cli(dir, "run " + quote(dir.file("out-1.png")) + " " + quote(dir.file("back.bmp")) +
+                                        " combine=0 --input " + quote(dir.file("out-2.png")) + " --input " +
+                                        quote(dir.file("out-3.png")));
+    ASSERT_EQ(combine.status, 0) << combine.err;
+    kit::Image back;
+    ASSERT_TRUE(back.load(dir.file("back.bmp")));
+    EXPECT_TRUE(testutil::samePixels(original, back));
+
+    const Result missing = cli(dir, "run " + quote(dir.file("out-1.png")) + " " + quote(dir.file("x.bmp")) + " combine");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("the operations read 2 --input files, 0 given"), std::string::npos) << missing.err;
+    EXPECT_NE(cli(dir, "--help").out.find("--input FILE"), std::string::npos);
+}

@@ -82,7 +82,9 @@ TEST(Catalogue, ListingNamesEveryOperationWithItsArguments) {
          {"mirror", "flip", "rotate-left", "rotate-right", "rotate[", "resample", "skew", "expand", "crop=X,Y,W,H",
           "ellipse", "negative", "grayscale", "dither", "threshold", "adaptive-threshold", "colorize", "solarize",
           "shift", "gamma", "light", "saturate", "increase-bpp", "decrease-bpp", "pseudo-colors", "full-saturation",
-          "half-saturation", "stretch", "equalize", "normalize", "log", "root", "count-colors"})
+          "half-saturation", "stretch", "equalize", "normalize", "log", "root", "count-colors", "convolve",
+          "gaussian", "noise", "median", "selective-blur", "unsharp", "erode", "dilate", "contour", "edge", "jitter",
+          "text-blur", "red-eye", "pinch", "punch", "twirl", "cylinder", "bathroom", "repair", "split", "combine"})
         EXPECT_NE(listing.find(name), std::string::npos) << name;
     EXPECT_NE(listing.find("rotate[=ANGLE,INTERP,OVERFLOW,KEEP]"), std::string::npos);
     EXPECT_NE(listing.find("start 12.345"), std::string::npos);
@@ -138,10 +140,15 @@ TEST(Catalogue, EveryOperationRunsOnEveryKindOfImageOrSaysWhyNot) {
             for (const auto& [kind, source] : images) {
                 kit::Image image(source);
                 OpIo io{image};
+                // Operations that read more images get grey and colour ones of other sizes.
+                const kit::Image grey = testutil::makeGreyImage(30, 20), colour = testutil::makeColourImage(40, 25);
+                for (int i = 0; i < op.extraInputs; ++i) io.inputs.push_back(i % 2 ? &colour : &grey);
                 const bool ok = runOperation(op, io, args);
                 if (ok) {
                     EXPECT_TRUE(image.isValid()) << text << " on " << kind;
                     EXPECT_GT(image.width(), 0u);
+                    if (op.makesImages) EXPECT_FALSE(io.outputs.empty()) << text << " on " << kind;
+                    for (const auto& made : io.outputs) EXPECT_TRUE(made && made->isValid()) << text << " on " << kind;
                 } else {
                     EXPECT_NE(image.lastError()[0], 0) << text << " on " << kind << " failed without a reason";
                 }
@@ -149,6 +156,8 @@ TEST(Catalogue, EveryOperationRunsOnEveryKindOfImageOrSaysWhyNot) {
         }
         kit::Image empty;
         OpIo io{empty};
+        const kit::Image grey = testutil::makeGreyImage(30, 20);
+        for (int i = 0; i < op.extraInputs; ++i) io.inputs.push_back(&grey);
         EXPECT_FALSE(runOperation(op, io, runs(op).front())) << op.name << " on an empty image";
         EXPECT_NE(empty.lastError()[0], 0) << op.name;
     }
@@ -230,4 +239,29 @@ TEST(Catalogue, CountColorsPrintsTheCount) {
     std::string printed;
     ASSERT_TRUE(runText(image, "count-colors", &printed));
     EXPECT_EQ(printed, "The number of colors in the active image is: 3");
+}
+
+TEST(Catalogue, MixAndFloodFillTakeTopDownPlaces) {
+    // A 3 x 2 red patch mixed at view (2, 1) of a 10 x 6 white image by copying.
+    kit::Image image(10, 6, 24), patch(3, 2, 24);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x) image.setPixelColor(x, y, kit::rgb(255, 255, 255));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) patch.setPixelColor(x, y, kit::rgb(255, 0, 0));
+    patch.setPixelColor(0, 1, kit::rgb(0, 0, 255));  // the patch's top-left pixel
+    const Operation* op = nullptr;
+    OpArgs args;
+    std::string error;
+    ASSERT_TRUE(parseOperation("mix=7,2,1", op, args, error)) << error;  // OpSrcCopy
+    OpIo io{image};
+    io.inputs.push_back(&patch);
+    ASSERT_TRUE(runOperation(*op, io, args)) << image.lastError();
+    EXPECT_EQ(image.pixelColor(2, 6 - 1 - 1, false), kit::rgb(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(4, 6 - 1 - 2, false), kit::rgb(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(5, 6 - 1 - 2, false), kit::rgb(255, 255, 255));
+
+    // Flood fill from view (0, 0) paints the white area, not the patch.
+    ASSERT_TRUE(runText(image, "flood-fill=0,0,00FF00"));
+    EXPECT_EQ(image.pixelColor(0, 5, false), kit::rgb(0, 255, 0));
+    EXPECT_EQ(image.pixelColor(3, 4, false), kit::rgb(255, 0, 0));
 }

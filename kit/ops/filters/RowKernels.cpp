@@ -1,0 +1,135 @@
+// Row loops of the filters, cloned for AVX2 so that the compiler's vector code uses it.
+#include "kit/ops/filters/RowKernels.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "kit/VectorClones.h"
+
+namespace kit::filters {
+
+constexpr size_t kBlock = 256;
+
+// Runs block(x0, m) over [0, n) in blocks of kBlock (the compiler sees the constant trip count
+// of full blocks and vectorises them) and a last shorter block.
+template <class Block>
+[[gnu::always_inline]] inline void inBlocks(size_t n, Block block) {
+    size_t x0 = 0;
+    for (; x0 + kBlock <= n; x0 += kBlock) block(x0, std::integral_constant<size_t, kBlock>{});
+    if (x0 < n) block(x0, n - x0);
+}
+
+// Sixteen samples at a time with the sums held in registers across the taps.
+void verticalTaps(uint16_t* out, const uint8_t* const* rows, const uint16_t* weights, int taps, size_t n) {
+    size_t x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= n; x += 16) {
+        __m128i low = zero, high = zero;
+        for (int t = 0; t < taps; ++t) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + x));
+            const __m128i w = _mm_set1_epi16(short(weights[t]));
+            low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), w));
+            high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), w));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 8), high);
+    }
+#endif
+    for (; x < n; ++x) {
+        uint32_t sum = 0;
+        for (int t = 0; t < taps; ++t) sum += uint32_t(weights[t]) * rows[t][x];
+        out[x] = uint16_t(sum);
+    }
+}
+
+KIT_ROW_CLONES void verticalTaps(uint16_t* out, const uint8_t* const* rows, const uint32_t* weights, int taps,
+                                 size_t n) {
+    inBlocks(n, [&](size_t x0, auto m) __attribute__((always_inline)) {
+        uint32_t acc[kBlock];
+        for (size_t i = 0; i < m; ++i) acc[i] = 1u << 3;
+        for (int t = 0; t < taps; ++t) {
+            const uint8_t* p = rows[t] + x0;
+            const uint32_t w = weights[t];
+            for (size_t i = 0; i < m; ++i) acc[i] += w * p[i];
+        }
+        for (size_t i = 0; i < m; ++i) out[x0 + i] = uint16_t(acc[i] >> 4);
+    });
+}
+
+KIT_ROW_CLONES void horizontalTaps(uint8_t* out, const uint16_t* line, size_t step, const uint32_t* weights, int taps,
+                                   int shift, size_t n) {
+    const uint32_t half = 1u << (shift - 1);
+    inBlocks(n, [&](size_t x0, auto m) __attribute__((always_inline)) {
+        uint32_t acc[kBlock];
+        for (size_t i = 0; i < m; ++i) acc[i] = half;
+        for (int t = 0; t < taps; ++t) {
+            const uint16_t* p = line + x0 + size_t(t) * step;
+            const uint32_t w = weights[t];
+            for (size_t i = 0; i < m; ++i) acc[i] += w * p[i];
+        }
+        for (size_t i = 0; i < m; ++i) out[x0 + i] = uint8_t(acc[i] >> shift);
+    });
+}
+
+KIT_ROW_CLONES void addTaps(int32_t* sum, const uint8_t* line, size_t step, const int32_t* weights, int taps,
+                            size_t n) {
+    inBlocks(n, [&](size_t x0, auto m) __attribute__((always_inline)) {
+        int32_t acc[kBlock];
+        for (size_t i = 0; i < m; ++i) acc[i] = sum[x0 + i];
+        for (int t = 0; t < taps; ++t) {
+            const uint8_t* p = line + x0 + size_t(t) * step;
+            const int32_t w = weights[t];
+            for (size_t i = 0; i < m; ++i) acc[i] += w * p[i];
+        }
+        for (size_t i = 0; i < m; ++i) sum[x0 + i] = acc[i];
+    });
+}
+
+KIT_ROW_CLONES void divideClamp(uint8_t* out, const int32_t* sum, int divisor, int bias, size_t n) {
+    // Sums of 3 × 3 and 5 × 5 kernels stay well inside the range where a double's quotient
+    // truncates exactly like the integer division.
+    const double d = divisor;
+    for (size_t i = 0; i < n; ++i) {
+        const int v = int(double(sum[i]) / d) + bias;
+        out[i] = uint8_t(std::clamp(v, 0, 255));
+    }
+}
+KIT_ROW_CLONES void minInto(uint8_t* a, const uint8_t* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) a[i] = std::min(a[i], b[i]);
+}
+KIT_ROW_CLONES void maxInto(uint8_t* a, const uint8_t* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) a[i] = std::max(a[i], b[i]);
+}
+
+namespace {
+inline void sortPair(uint8_t& a, uint8_t& b) {
+    const uint8_t lo = std::min(a, b), hi = std::max(a, b);
+    a = lo;
+    b = hi;
+}
+}  // namespace
+
+// A fixed exchange network of 19 steps (Paeth's), which vectorises across the row.
+KIT_ROW_CLONES void median3Row(uint8_t* out, const uint8_t* l0, const uint8_t* l1, const uint8_t* l2, size_t ch,
+                               size_t n) {
+    for (size_t x = 0; x < n; ++x) {
+        uint8_t p0 = l0[x], p1 = l0[x + ch], p2 = l0[x + 2 * ch];
+        uint8_t p3 = l1[x], p4 = l1[x + ch], p5 = l1[x + 2 * ch];
+        uint8_t p6 = l2[x], p7 = l2[x + ch], p8 = l2[x + 2 * ch];
+        sortPair(p1, p2), sortPair(p4, p5), sortPair(p7, p8);
+        sortPair(p0, p1), sortPair(p3, p4), sortPair(p6, p7);
+        sortPair(p1, p2), sortPair(p4, p5), sortPair(p7, p8);
+        sortPair(p0, p3), sortPair(p5, p8), sortPair(p4, p7);
+        sortPair(p3, p6), sortPair(p1, p4), sortPair(p2, p5);
+        sortPair(p4, p7), sortPair(p4, p2), sortPair(p6, p4);
+        sortPair(p4, p2);
+        out[x] = p4;
+    }
+}
+
+}  // namespace kit::filters

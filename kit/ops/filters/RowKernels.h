@@ -1,0 +1,32 @@
+// The innermost loops of the filters, over whole rows of samples. Each is built twice, for
+// AVX2 and for the baseline, and the machine's best is picked when the program starts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kit::filters {
+
+// Weighted sums over `taps` inputs, rounded and shifted right by `shift`, worked in blocks
+// that stay in the first-level cache:
+// out[i] = sum over t of weights[t] × rows[t][i], the weights adding up to at most 256 (so the
+// sums fit in 16 bits and the loop runs on 16-bit lanes)
+void verticalTaps(uint16_t* out, const uint8_t* const* rows, const uint16_t* weights, int taps, size_t n);
+// The same with weights adding up to 4096 and the sums shifted right by 4 (long kernels, whose
+// small weights would vanish at 8 bits).
+void verticalTaps(uint16_t* out, const uint8_t* const* rows, const uint32_t* weights, int taps, size_t n);
+// out[i] = (sum over t of weights[t] × line[i + t × step]) >> shift
+void horizontalTaps(uint8_t* out, const uint16_t* line, size_t step, const uint32_t* weights, int taps, int shift,
+                    size_t n);
+// sum[i] += sum over t of weights[t] × line[i + t × step]
+void addTaps(int32_t* sum, const uint8_t* line, size_t step, const int32_t* weights, int taps, size_t n);
+// out[i] = clamp(trunc(sum[i] / divisor) + bias, 0, 255)
+void divideClamp(uint8_t* out, const int32_t* sum, int divisor, int bias, size_t n);
+// a[i] = min(a[i], b[i]) and a[i] = max(a[i], b[i])
+void minInto(uint8_t* a, const uint8_t* b, size_t n);
+void maxInto(uint8_t* a, const uint8_t* b, size_t n);
+// Median of the 3 × 3 window of three padded rows (one pixel of `step` bytes on each side).
+void median3Row(uint8_t* out, const uint8_t* above, const uint8_t* middle, const uint8_t* below, size_t step,
+                size_t n);
+
+}  // namespace kit::filters
