@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/MessageBox.h"
+#include "BenchProgram.h"
 #include "app/RavloApp.h"
 #include "document/RavloDoc.h"
 #include "frame/MainFrame.h"
@@ -22,10 +22,7 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     const int w = argc > 2 ? std::atoi(argv[1]) : 12000;
     const int h = argc > 2 ? std::atoi(argv[2]) : 8400;
-    setMessageHandler([](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return QMessageBox::Ok;
-    });
+    printMessagesToStderr();
     CRavloApp app;
     if (!app.InitInstance({QStringLiteral("ravlo")})) return 1;
     CRavloDoc* doc = app.documents().first();

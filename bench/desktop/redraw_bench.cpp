@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <cstdio>
 
-#include "app/MessageBox.h"
+#include "BenchProgram.h"
 #include "app/RavloApp.h"
 #include "document/RavloDoc.h"
 #include "frame/MainFrame.h"
@@ -51,15 +51,12 @@ int main(int argc, char** argv) {
     const int w = argc > 2 ? std::atoi(argv[1]) : 12000;
     const int h = argc > 2 ? std::atoi(argv[2]) : 8400;
     const QString file = argc == 2 ? QString::fromLocal8Bit(argv[1]) : argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
-    setMessageHandler([](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return QMessageBox::Ok;
-    });
+    printMessagesToStderr();
     CRavloApp app;
     if (!app.InitInstance({QStringLiteral("ravlo")})) return 1;
     CRavloDoc* doc = app.documents().first();
     doc->ReplaceImage(picture(w, h));
-    CRavloView* view = doc->views().first();
+    CRavloView* view = viewsOf(doc).first();
     view->parentWidget()->showMaximized();
     view->resize(1920, 1080);
     view->viewport()->resize(1920, 1080);
