@@ -113,6 +113,27 @@ TEST_F(Rendered, SingleWordRows) {
     EXPECT_GT(lt.m4[1] - lt.m3[1], 3);
 }
 
+TEST(OcrLineRows, RaisedOrHangingGlyphsLeaveTheBaseLineWhereTheOthersStand) {
+    // The asterisk is the topmost box and ends far above the base line; brackets and the
+    // slash hang below it. Neither may move the rows: the line reads as written, as one line.
+    const struct {
+        ocrtest::FontCase font;
+        const char* text;
+    } cases[] = {{{"DejaVuSans.ttf", 40}, "Price: 5 > 3; a*b=c"},
+                 {{"LiberationSerif-Regular.ttf", 40}, "a ( ) [ ] { } / < > x"}};
+    for (const auto& c : cases) {
+        std::string out, why;
+        ASSERT_TRUE(ocrtest::read_rendered(c.font, c.text, &out, &why)) << why;
+        auto glyphs = [](const std::string& s) {  // the spaces between symbols vary
+            std::string g;
+            for (char ch : s)
+                if (ch != ' ') g += ch;
+            return g;
+        };
+        EXPECT_EQ(glyphs(out), glyphs(c.text) + "\n") << out;
+    }
+}
+
 TEST_F(Rendered, WordWithoutAscendersOrDescendersIsWeightedDown) {
     analyse("summer one", "DejaVuSans.ttf", 28);
     ASSERT_EQ(job()->lines.entries, 2);
