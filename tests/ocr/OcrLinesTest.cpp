@@ -120,7 +120,10 @@ TEST(OcrLineRows, RaisedOrHangingGlyphsLeaveTheBaseLineWhereTheOthersStand) {
         ocrtest::FontCase font;
         const char* text;
     } cases[] = {{{"DejaVuSans.ttf", 40}, "Price: 5 > 3; a*b=c"},
-                 {{"LiberationSerif-Regular.ttf", 40}, "a ( ) [ ] { } / < > x"}};
+                 {{"LiberationSerif-Regular.ttf", 40}, "a ( ) [ ] { } / < > x"},
+                 // a straight double quote, and a percent sign whose rings stand apart from the slash
+                 {{"DejaVuSans.ttf", 40}, "say \"hi\" to 17%"},
+                 {{"LiberationSerif-Regular.ttf", 40}, "say \"hi\" to 17%"}};
     for (const auto& c : cases) {
         std::string out, why;
         ASSERT_TRUE(ocrtest::read_rendered(c.font, c.text, &out, &why)) << why;
