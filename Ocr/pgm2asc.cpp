@@ -11,6 +11,7 @@
 #include "Ocr/pnm.h"
 #include "Ocr/progress.h"
 #include "Ocr/recognition.h"
+#include "Ocr/straighten.h"
 
 namespace {
 
@@ -54,10 +55,14 @@ int pgm2asc_main(ocr_job* job) {
     int result = 0;
     progress_counter* pc = progress_counter_new("pgm2asc_main", 100);
     progress_step(0, pc);
-    job->debug_page = job->page;
 
     if (job->pages_done > 0 || o.cs == 0)
         o.cs = compute_otsu_threshold(page->data, page->width, 0, 0, page->width, page->height, o.verbose & 1);
+    // A tilted page is turned straight while it is still grey, so that lines stay apart and
+    // glyphs keep their shapes; the threshold is measured again on the turned page.
+    if (straighten_page(page, o.cs, o.verbose) != 0)
+        o.cs = compute_otsu_threshold(page->data, page->width, 0, 0, page->width, page->height, o.verbose & 1);
+    job->debug_page = job->page;
     job->pages_done++;
     o.cs = apply_threshold(page->data, page->width, 0, 0, page->width, page->height, o.cs);
     if (o.verbose) diag("# thresholding new_threshold= %d\n", o.cs);
