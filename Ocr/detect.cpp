@@ -45,7 +45,7 @@ int detect_text_lines(pixel_map* page, int mode) {
     ocr_job* job = current_job;
     if (job->options.verbose) diag("# detect.c detect_text_lines (vvv=16 for more info)\n");
     if (mode & MODE_ZONING) zone(page, 0, 0, page->width, page->height, 0);
-    else detect_lines1(page, 0, 0, page->width, page->height);
+    else columns(page, 0, 0, page->width, page->height, 0);
     if (job->options.verbose) diag("\n");
     return 0;
 }

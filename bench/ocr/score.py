@@ -67,11 +67,12 @@ def run_engine(cmd, env=None):
     return r.stdout.decode("utf-8", "replace"), seconds, r.returncode
 
 
-def run_tesseract(page, out_stem, env):
-    """tesseract's text and time for a page, kept beside its text so that later runs on the
-    same page read them back instead of running it again."""
+def run_tesseract(page, out_stem, env, reuse):
+    """tesseract's text and time for a page, kept beside its text; with reuse, a later run on
+    the same page reads them back instead of running it again (quicker, but then the speed
+    ratio compares times from two runs)."""
     kept = out_stem + ".tesseract.kept"
-    if os.path.exists(kept) and os.path.getmtime(kept) > os.path.getmtime(page):
+    if reuse and os.path.exists(kept) and os.path.getmtime(kept) > os.path.getmtime(page):
         with open(kept, encoding="utf-8") as f:
             seconds, rc, text = f.read().split("\n", 2)
         return text, float(seconds), int(rc)
@@ -120,6 +121,8 @@ def main():
     ap.add_argument("--only", default="", help="only pages whose name contains this")
     ap.add_argument("--split", default="held-out", choices=("held-out", "tune", "all"),
                     help="font families to score: held-out (default, the figures to report), tune, or all")
+    ap.add_argument("--reuse-tesseract", action="store_true",
+                    help="read tesseract's text and time of an earlier run back (the speed ratio is then across runs)")
     ap.add_argument("--pages", action="store_true", help="also print each page's figures")
     ap.add_argument("--chars", action="store_true", help="list the truth characters read wrong most often")
     ap.add_argument("--ravlo-args", default="", help="further ravlo-ocr options, e.g. \"-m 4\" (layout analysis)")
@@ -141,7 +144,7 @@ def main():
             if engine == "ravlo":
                 text, seconds, rc = run_engine([args.ravlo] + args.ravlo_args.split() + [page])
             else:
-                text, seconds, rc = run_tesseract(page, os.path.join(args.out, name), tess_env)
+                text, seconds, rc = run_tesseract(page, os.path.join(args.out, name), tess_env, args.reuse_tesseract)
             with open(os.path.join(args.out, f"{name}.{engine}.txt"), "w", encoding="utf-8") as f:
                 f.write(text)
             keys = (category, "one-column", "all") if category in ONE_COLUMN else (category, "all")
