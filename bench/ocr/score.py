@@ -8,6 +8,7 @@ Usage: score.py PAGES_DIR RAVLO_OCR OUT_DIR [--no-tesseract] [--only SUBSTRING] 
 import argparse
 import collections
 import os
+import resource
 import subprocess
 import sys
 import time
@@ -61,9 +62,12 @@ def edit_distance(a, b, want_misses=False):
 
 
 def run_engine(cmd, env=None):
-    start = time.perf_counter()
+    """The engine's text, its processor time (user + system: the machine is shared, so wall
+    time would count the other processes too) and its exit status."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
-    seconds = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    seconds = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     return r.stdout.decode("utf-8", "replace"), seconds, r.returncode
 
 
