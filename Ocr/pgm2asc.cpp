@@ -6,6 +6,7 @@
 #include "Ocr/clean.h"
 #include "Ocr/detect.h"
 #include "Ocr/diag.h"
+#include "Ocr/grey_prep.h"
 #include "Ocr/job.h"
 #include "Ocr/output.h"
 #include "Ocr/pnm.h"
@@ -60,8 +61,16 @@ int pgm2asc_main(ocr_job* job) {
         o.cs = compute_otsu_threshold(page->data, page->width, 0, 0, page->width, page->height, o.verbose & 1);
     // A tilted page is turned straight while it is still grey, so that lines stay apart and
     // glyphs keep their shapes; the threshold is measured again on the turned page.
-    if (straighten_page(page, o.cs, o.verbose) != 0)
-        o.cs = compute_otsu_threshold(page->data, page->width, 0, 0, page->width, page->height, o.verbose & 1);
+    // Small type is enlarged and slanted lines sheared upright while the page is grey too.
+    {
+        bool changed = straighten_page(page, o.cs, o.verbose) != 0;
+        const bool enlarged = enlarge_small_type(page, o.cs, o.verbose) > 1;
+        changed |= enlarged;
+        changed |= deslant_lines(page, o.cs, o.verbose) > 0;
+        if (changed)
+            o.cs = compute_otsu_threshold(page->data, page->width, 0, 0, page->width, page->height, o.verbose & 1);
+        if (enlarged) o.cs += (255 - o.cs) * kEnlargedThresholdLift / 100;
+    }
     job->debug_page = job->page;
     job->pages_done++;
     o.cs = apply_threshold(page->data, page->width, 0, 0, page->width, page->height, o.cs);
