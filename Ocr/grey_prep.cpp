@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "Ocr/diag.h"
+#include "Ocr/pnm.h"
+#include "Ocr/straighten.h"
 
 namespace {
 
@@ -115,6 +117,33 @@ int enlarge_small_type(pixel_map* page, int cs, int verbose) {
     return 2;
 }
 
+int soft_edge_ratio(const pixel_map* page) {
+    long hist[256] = {}, n = 0;
+    for (int y = 0; y < page->height; y += 2) {
+        const uint8_t* row = page->data + (long)y * page->width;
+        for (int x = 0; x < page->width; x++) hist[row[x]]++;
+        n += page->width;
+    }
+    if (n == 0) return 0;
+    auto percentile = [&](long share) {  // grey value below which share per mille of the pixels lie
+        long sum = 0;
+        for (int v = 0; v < 256; v++)
+            if ((sum += hist[v]) * 1000 >= n * share) return v;
+        return 255;
+    };
+    const int lo = percentile(5), hi = percentile(995);
+    if (hi - lo < 32) return 0;
+    const int q = (hi - lo) / 4;
+    long dark = 0, light = 0, mid = 0;
+    for (int v = 0; v < 256; v++) {
+        if (v < lo + q) dark += hist[v];
+        else if (v > hi - q) light += hist[v];
+        else mid += hist[v];
+    }
+    const long ink = std::max(1L, std::min(dark, light));
+    return (int)std::min(100000L, 100 * mid / ink);
+}
+
 double measure_slant(const pixel_map* page, const ink_band& band, int cs) {
     const int w = page->width, middle = (band.y0 + band.y1) / 2;
     std::vector<std::pair<int, int>> edges;
@@ -187,4 +216,17 @@ int deslant_lines(pixel_map* page, int cs, int verbose) {
     page->data = out;
     page->width = nw;
     return sheared;
+}
+
+int prepare_grey_page(pixel_map* page, int cs, bool automatic, int verbose) {
+    bool changed = straighten_page(page, cs, verbose) != 0;
+    const bool enlarged = enlarge_small_type(page, cs, verbose) > 1;
+    changed |= enlarged;
+    changed |= deslant_lines(page, cs, verbose) > 0;
+    if (!automatic) return cs;
+    if (changed) cs = compute_otsu_threshold(page->data, page->width, 0, 0, page->width, page->height, verbose & 1);
+    if (enlarged) return cs + (255 - cs) * kEnlargedThresholdLift / 100;
+    const int soft = soft_edge_ratio(page);
+    if (verbose) diag("# soft edges %d per 100 ink pixels\n", soft);
+    return soft >= kBlurredEdgeRatio ? cs + cs * kBlurredThresholdLift / 100 : cs;
 }

@@ -1,6 +1,7 @@
 // Preparation of the grey page before thresholding, where the grey values still tell more
-// than the thresholded bits: small type is enlarged, and slanted (italic) lines are sheared
-// upright. Straightening a tilted page is in straighten.h.
+// than the thresholded bits: a tilted page is turned straight (straighten.h), small type is
+// enlarged, slanted (italic) lines are sheared upright, and the threshold of small or blurred
+// type is raised.
 #pragma once
 
 #include <vector>
@@ -27,9 +28,24 @@ constexpr int kEnlargedThresholdLift = 10;
 // Returns the factor applied (1 or 2).
 int enlarge_small_type(pixel_map* page, int cs, int verbose);
 
+// Blur widens the soft edge of every stroke: a page whose mid-grey pixels (between the ink
+// and the paper levels) outnumber its ink pixels by this ratio (percent) is blurred. Sharp
+// pages, small type at 150 dpi among them, stay below 100.
+constexpr int kBlurredEdgeRatio = 150;
+// Percent by which the threshold of a blurred page is raised, so that its softened strokes
+// (and the holes between them) keep the shapes they had.
+constexpr int kBlurredThresholdLift = 10;
+// Mid-grey pixels per hundred ink pixels; the ink is whichever of dark and light is rarer.
+int soft_edge_ratio(const pixel_map* page);
+
 // The slant of the band's strokes in degrees (positive: tops lean right, as in italics),
 // 0 when they stand upright or nothing tells.
 double measure_slant(const pixel_map* page, const ink_band& band, int cs);
 // Shears every band whose glyphs lean by 4 degrees or more upright, about its middle row.
 // Returns the number of bands sheared.
 int deslant_lines(pixel_map* page, int cs, int verbose);
+
+// Every step above in turn, with the page's threshold cs. An automatic threshold is measured
+// again on a changed page and raised for small or blurred type; one the user gave is kept.
+// Returns the threshold to apply.
+int prepare_grey_page(pixel_map* page, int cs, bool automatic, int verbose);

@@ -12,7 +12,6 @@
 #include "Ocr/pnm.h"
 #include "Ocr/progress.h"
 #include "Ocr/recognition.h"
-#include "Ocr/straighten.h"
 
 namespace {
 
@@ -57,20 +56,10 @@ int pgm2asc_main(ocr_job* job) {
     progress_counter* pc = progress_counter_new("pgm2asc_main", 100);
     progress_step(0, pc);
 
-    if (job->pages_done > 0 || o.cs == 0)
+    const bool automatic = job->pages_done > 0 || o.cs == 0;  // else "-l" gave the threshold
+    if (automatic)
         o.cs = compute_otsu_threshold(page->data, page->width, 0, 0, page->width, page->height, o.verbose & 1);
-    // A tilted page is turned straight while it is still grey, so that lines stay apart and
-    // glyphs keep their shapes; the threshold is measured again on the turned page.
-    // Small type is enlarged and slanted lines sheared upright while the page is grey too.
-    {
-        bool changed = straighten_page(page, o.cs, o.verbose) != 0;
-        const bool enlarged = enlarge_small_type(page, o.cs, o.verbose) > 1;
-        changed |= enlarged;
-        changed |= deslant_lines(page, o.cs, o.verbose) > 0;
-        if (changed)
-            o.cs = compute_otsu_threshold(page->data, page->width, 0, 0, page->width, page->height, o.verbose & 1);
-        if (enlarged) o.cs += (255 - o.cs) * kEnlargedThresholdLift / 100;
-    }
+    o.cs = prepare_grey_page(page, o.cs, automatic, o.verbose);
     job->debug_page = job->page;
     job->pages_done++;
     o.cs = apply_threshold(page->data, page->width, 0, 0, page->width, page->height, o.cs);

@@ -93,4 +93,26 @@ TEST(OcrGreyPrep, ObliqueLineReadsLikeTheUprightOne) {
     EXPECT_GT(l.page->width, w);  // room for the sheared rows
 }
 
+TEST(OcrGreyPrep, BlurredPagesAreToldFromSharpOnes) {
+    const struct {
+        const char* extra;
+        bool blurred;
+    } cases[] = {{"", false},
+                 {"-negate", false},  // white on black: the ink is the light side
+                 {"-blur 0x1.4", true},
+                 {"-negate -blur 0x1.6", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra);
+        Loaded l;
+        ASSERT_TRUE(l.load(std::string(kLine) + "\n" + kLine, "DejaVuSerif.ttf", 40, c.extra));
+        EXPECT_EQ(soft_edge_ratio(l.page) >= kBlurredEdgeRatio, c.blurred) << soft_edge_ratio(l.page);
+    }
+    testutil::TempDir dir;
+    const std::string blurred = ocrtest::render_text(dir.path().string(), "b", kLine,
+                                                     ocrtest::font_path("DejaVuSerif.ttf"), 40, "-blur 0x1.5");
+    std::string read_blurred, err;
+    ASSERT_EQ(ocrtest::run_ocr("'" + blurred + "'", &read_blurred, &err), 0);
+    EXPECT_NE(read_blurred.find("brown foxes jump over the"), std::string::npos) << read_blurred;
+}
+
 }  // namespace
