@@ -20,7 +20,7 @@ std::vector<ink_band> find_ink_bands(const pixel_map* page, int cs);
 int typical_x_height(const pixel_map* page, const std::vector<ink_band>& bands, int cs);
 
 // Below this x-height (pixels) the page is enlarged twice.
-constexpr int kSmallXHeight = 12;
+constexpr int kSmallXHeight = 14;
 // Enlarged strokes are soft at their edges: the threshold of an enlarged page is lifted by
 // this share (percent) of its distance to white, so that thin strokes stay whole.
 constexpr int kEnlargedThresholdLift = 10;
