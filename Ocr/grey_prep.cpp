@@ -16,14 +16,6 @@ constexpr double kPi = 3.14159265358979323846;
 
 inline bool dark(const uint8_t* p, int cs) { return (*p & ~7) < cs; }
 
-int border_grey(const pixel_map* page) {
-    long hist[32] = {};
-    const int w = page->width, h = page->height;
-    for (int x = 0; x < w; x++) hist[page->data[x] >> 3]++;
-    for (int y = 0; y < h; y++) hist[page->data[(long)y * w] >> 3]++;
-    return int(std::max_element(hist, hist + 32) - hist) * 8 + 4;
-}
-
 // How sharply the left edges of the strokes pile up into columns when sheared by tan(angle).
 double column_sharpness(const std::vector<std::pair<int, int>>& edges, int middle, double degrees, int width,
                         std::vector<int>* columns) {
@@ -60,6 +52,20 @@ std::vector<ink_band> find_ink_bands(const pixel_map* page, int cs) {
         }
     }
     return bands;
+}
+
+int border_grey(const pixel_map* page) {
+    long hist[32] = {};
+    const int w = page->width, h = page->height;
+    for (int x = 0; x < w; x++) {
+        hist[page->data[x] >> 3]++;
+        hist[page->data[(long)(h - 1) * w + x] >> 3]++;
+    }
+    for (int y = 0; y < h; y++) {
+        hist[page->data[(long)y * w] >> 3]++;
+        hist[page->data[(long)y * w + w - 1] >> 3]++;
+    }
+    return int(std::max_element(hist, hist + 32) - hist) * 8 + 4;
 }
 
 int typical_x_height(const pixel_map* page, const std::vector<ink_band>& bands, int cs) {

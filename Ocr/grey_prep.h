@@ -8,6 +8,9 @@
 
 #include "Ocr/pixmap.h"
 
+// The commonest grey of the page's outermost rows and columns: the paper, in most scans.
+int border_grey(const pixel_map* page);
+
 // A band of page rows that hold ink, with blank rows above and below it: one text line, or
 // a few lines whose ascenders and descenders touch.
 struct ink_band {

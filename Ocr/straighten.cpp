@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Ocr/diag.h"
+#include "Ocr/grey_prep.h"
 
 namespace {
 
@@ -49,23 +50,6 @@ double row_sharpness(const std::vector<edge_point>& points, double degrees, int 
     double sum = 0;
     for (int v : *rows) sum += (double)v * v;
     return sum;
-}
-
-int border_grey(const pixel_map* page) {
-    long hist[32] = {};
-    const int w = page->width, h = page->height;
-    for (int x = 0; x < w; x++) {
-        hist[page->data[x] >> 3]++;
-        hist[page->data[(long)(h - 1) * w + x] >> 3]++;
-    }
-    for (int y = 0; y < h; y++) {
-        hist[page->data[(long)y * w] >> 3]++;
-        hist[page->data[(long)y * w + w - 1] >> 3]++;
-    }
-    int best = 31;
-    for (int k = 0; k < 32; k++)
-        if (hist[k] > hist[best]) best = k;
-    return best * 8 + 4;
 }
 
 }  // namespace
