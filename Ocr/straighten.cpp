@@ -21,12 +21,12 @@ struct edge_point {
     int x, y;
 };
 
-// Lower glyph edges, every other column; a page with more keeps every fourth one.
+// Lower glyph edges in every column; a page with many keeps every second, fourth... one.
 std::vector<edge_point> lower_edges(const pixel_map* page, int cs) {
     std::vector<edge_point> points;
     const int w = page->width, h = page->height;
     const long budget = 400000;
-    for (int step = 2;; step *= 2) {
+    for (int step = 1;; step *= 2) {
         points.clear();
         for (int y = 0; y + 1 < h; y++) {
             const uint8_t* row = page->data + (long)y * w;
@@ -40,13 +40,17 @@ std::vector<edge_point> lower_edges(const pixel_map* page, int cs) {
 }
 
 // How sharply the edges pile up into rows when sheared by the angle.
+// Every stride-th point counts: the coarse search looks at a sample.
 double row_sharpness(const std::vector<edge_point>& points, double degrees, int width, int height,
-                     std::vector<int>* rows) {
+                     std::vector<int>* rows, size_t stride = 1) {
     const long shear = std::lround(std::tan(degrees * kPi / 180) * (1L << kShift));
     const int margin = (int)(std::abs(shear) * (long)width >> kShift) + 2;
     rows->assign(height + 2 * margin, 0);
     int* r = rows->data() + margin;
-    for (const edge_point& p : points) r[p.y - (int)((p.x * shear) >> kShift)]++;
+    for (size_t i = 0; i < points.size(); i += stride) {
+        const edge_point& p = points[i];
+        r[p.y - (int)((p.x * shear) >> kShift)]++;
+    }
     double sum = 0;
     for (int v : *rows) sum += (double)v * v;
     return sum;
@@ -57,12 +61,12 @@ double row_sharpness(const std::vector<edge_point>& points, double degrees, int 
 double measure_tilt(const pixel_map* page, int cs) {
     if (!page || !page->data || page->bpp != 1 || page->width < 32 || page->height < 32) return 0;
     const std::vector<edge_point> points = lower_edges(page, cs);
-    if (points.size() < 200) return 0;
+    if (points.size() < 60) return 0;
     std::vector<int> rows;
-    auto best_in = [&](double from, double to, double step, double start) {
-        double best = start, best_score = row_sharpness(points, start, page->width, page->height, &rows);
+    auto best_in = [&](double from, double to, double step, double start, size_t stride) {
+        double best = start, best_score = row_sharpness(points, start, page->width, page->height, &rows, stride);
         for (double a = from; a <= to + step / 2; a += step) {
-            const double s = row_sharpness(points, a, page->width, page->height, &rows);
+            const double s = row_sharpness(points, a, page->width, page->height, &rows, stride);
             if (s > best_score) {
                 best_score = s;
                 best = a;
@@ -70,9 +74,11 @@ double measure_tilt(const pixel_map* page, int cs) {
         }
         return best;
     };
-    double a = best_in(-kMaxStraightenedTilt, kMaxStraightenedTilt, 0.25, 0);
-    a = best_in(a - 0.25, a + 0.25, 0.05, a);
-    a = best_in(a - 0.05, a + 0.05, 0.01, a);
+    // A quarter of the points tell the rough angle; all of them the fine one.
+    const size_t sample = points.size() > 20000 ? 4 : 1;
+    double a = best_in(-kMaxStraightenedTilt, kMaxStraightenedTilt, 0.25, 0, sample);
+    a = best_in(a - 0.25, a + 0.25, 0.05, a, 1);
+    a = best_in(a - 0.05, a + 0.05, 0.01, a, 1);
     return a;
 }
 
