@@ -39,6 +39,18 @@ int context_correction(ocr_job* job) {
         list_node* node = boxes->current[boxes->level];
         char_box* P = node->previous != &boxes->start ? (char_box*)node->previous->data : nullptr;
         char_box* N = node->next != &boxes->stop ? (char_box*)node->next->data : nullptr;
+        // Two single quotes side by side on one line make a double quote, however sure each is.
+        if (P && (P->c == '`' || P->c == '\'') && (B->c == '`' || B->c == '\'') && P->line == B->line &&
+            B->x0 - P->x1 < job->avX) {
+            if (P->x0 < B->x0) B->x0 = P->x0;
+            if (P->y0 < B->y0) B->y0 = P->y0;
+            if (P->y1 > B->y1) B->y1 = P->y1;
+            setac(B, '"', B->num_ac ? B->alt_weights[0] : 100);
+            B->c = '"';
+            list_remove(boxes, P);
+            box_free(P);
+            continue;
+        }
         if (B->c >= 256 || (P && P->c >= 256) || (N && N->c >= 256)) continue;
         if (B->num_ac < 2 || (B->alt_weights[0] == 100 && B->alt_weights[1] < 100) || B->alt_strings[0]) continue;
         const int pc = P ? P->c : 0, nc = N ? N->c : 0;
@@ -109,12 +121,6 @@ int context_correction(ocr_job* job) {
             box_free(P);
             removed_spaces++;
             P = before_p;
-        }
-        // 5. two single quotes make a double quote
-        if (P && (P->c == '`' || P->c == '\'') && (B->c == '`' || B->c == '\'') && P->x1 - B->x0 < job->avX) {
-            B->c = '"';
-            list_remove(boxes, P);
-            box_free(P);
         }
     }
     if (verbose) diag(" num_corrected= %d removed_spaces= %d\n", corrected, removed_spaces);

@@ -45,7 +45,7 @@ int detect_text_lines(pixel_map* page, int mode) {
     ocr_job* job = current_job;
     if (job->options.verbose) diag("# detect.c detect_text_lines (vvv=16 for more info)\n");
     if (mode & MODE_ZONING) zone(page, 0, 0, page->width, page->height, 0);
-    else detect_lines1(page, 0, 0, page->width, page->height);
+    else columns(page, 0, 0, page->width, page->height, 0);
     if (job->options.verbose) diag("\n");
     return 0;
 }
@@ -130,13 +130,31 @@ int detect_lines1(pixel_map* page, int x0, int y0, int dx, int dy) {
         int m2 = m1, m4 = m1, m3 = m1 + 2 * my, K = m1 + my;
         const int q = my / 4;
         int lx0 = INT_MAX, lx1 = INT_MIN, count = 0;
-        for (const glyph* b : glyphs.in_list_order(g + c_min, m1 + 9 * my / 8 + my + c_max)) {
+        const std::vector<const glyph*> band = glyphs.in_list_order(g + c_min, m1 + 9 * my / 8 + my + c_max);
+        auto of_text_size = [&](const glyph* b) {
+            const int c = C(b->x0), H = b->y1 - b->y0 + 1;
+            return b->y0 >= g + c && 2 * my < 3 * H && H < 3 * my && H > 3 && b->y0 >= m1 &&
+                   b->y0 <= c + 9 * my / 8 + m1 && b->y1 <= 3 * my + c + m1 && b->y1 >= c + my / 2 + m1 &&
+                   2 * T->y1 >= b->y0 + b->y1;
+        };
+        // Most glyphs end on the base line or below it (descenders, brackets). One that ends
+        // well above the upper quarter of the bottoms is raised (*, ^, a quote) and must not
+        // pull the lower rows up.
+        int base_bottom = INT_MAX;
+        {
+            std::vector<int> bottoms;
+            for (const glyph* b : band)
+                if (of_text_size(b)) bottoms.push_back(b->y1 - C(b->x0));
+            if (bottoms.size() >= 3) {
+                std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 4, bottoms.end());
+                base_bottom = bottoms[bottoms.size() / 4];
+            }
+        }
+        auto raised = [&](const glyph* b) { return base_bottom != INT_MAX && b->y1 - C(b->x0) < base_bottom - q; };
+        for (const glyph* b : band) {
             const int c = C(b->x0), bx0 = b->x0, bx1 = b->x1, by0 = b->y0, by1 = b->y1;
             if (by0 >= g + c && by0 >= g && by1 - by0 + 1 < my && by1 < c + q + m1 && by0 < K + c) K = by0 - c;
-            const int H = by1 - by0 + 1;
-            if (!(by0 >= g + c && 2 * my < 3 * H && H < 3 * my && H > 3 && by0 >= m1 && by0 <= c + 9 * my / 8 + m1 &&
-                  by1 <= 3 * my + c + m1 && by1 >= c + my / 2 + m1 && 2 * T->y1 >= by0 + by1))
-                continue;
+            if (!of_text_size(b) || raised(b)) continue;
             if (by0 - c > m2) {
                 m2 = by0 - c;
                 if (v16) diag(" set m2= %d yy= %d\n#  ", m2, by0);

@@ -60,6 +60,56 @@ bool looks_like_n_remainder(const char_box* f, const pixel_map* p, int cs) {
     return (area_colours(x0, x0, y0, t, p, cs, 1) & 1) != 0;
 }
 
+bool has_hole(const char_box* b) { return b->num_frames >= 2 && b->frame_area[1] < 0; }
+
+// Where a box's first hole lies: -1 upper left, +1 lower right, 0 elsewhere.
+int hole_corner(const char_box* b) {
+    const int from = frame_start(b, 1), to = b->frame_end[1];
+    if (to <= from) return 0;
+    long sx = 0, sy = 0;
+    for (int i = from; i < to; i++) {
+        sx += b->outline[i][0];
+        sy += b->outline[i][1];
+    }
+    const long n = to - from;  // outline points are page coordinates
+    const bool upper = 2 * sy < n * (b->y0 + b->y1), left = 2 * sx < n * (b->x0 + b->x1);
+    return upper && left ? -1 : !upper && !left ? 1 : 0;
+}
+
+// The rings of a % that stand apart from its slash: a small ring on each side of the slash's
+// middle row, the upper one left of its middle and the lower one right of it, both within its
+// rows and its columns. A slash that holds one ring already takes the other one only.
+// Returns how many were glued onto their slash.
+int glue_percent_rings(ocr_job* job) {
+    int glued = 0;
+    for_each_data(&job->boxes, char_box, s) {
+        if (s->c == PICTURE || s->line <= 0 || s->num_frames > 2 || s->num_boxes > 1) continue;
+        const int h = s->y1 - s->y0 + 1, w = s->x1 - s->x0 + 1;
+        if (h < 8 || 3 * h < 2 * (s->m3 - s->m1) || 4 * w < h) continue;
+        const int own_ring = has_hole(s) ? hole_corner(s) : 0;
+        if (has_hole(s) && own_ring == 0) continue;
+        char_box *upper = nullptr, *lower = nullptr;
+        for_each_data(&job->boxes, char_box, r) {
+            if (r == s || r->line != s->line || !has_hole(r) || r->num_boxes > 1) continue;
+            if (3 * (r->y1 - r->y0 + 1) > 2 * h || r->y0 < s->y0 - 2 || r->y1 > s->y1 + 2) continue;
+            if (r->x1 < s->x0 || r->x0 > s->x1) continue;
+            const bool above = r->y0 + r->y1 < s->y0 + s->y1, left = r->x0 + r->x1 < s->x0 + s->x1;
+            if (above && left) upper = r;
+            else if (!above && !left) lower = r;
+        }
+        if (own_ring < 0) upper = nullptr;
+        if (own_ring > 0) lower = nullptr;
+        if ((own_ring >= 0 && !upper) || (own_ring <= 0 && !lower)) continue;
+        for (char_box* ring : {upper, lower})
+            if (ring) {
+                glue(job, s, ring);
+                job->numC--;
+            }
+        glued++;
+    }
+    return glued;
+}
+
 }  // namespace
 
 int glue_holes_inside_chars(ocr_job* job) {
@@ -172,6 +222,7 @@ int glue_broken_chars(ocr_job* job) {
             }
         }
     }
+    rest += glue_percent_rings(job);
     progress_counter_free(pc);
     if (verbose)
         diag(" glued: %3d fragments (found %3d), %3d rest, nC= %d\n", fragments, found, rest, job->numC);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "Ocr/box.h"
 #include "Ocr/database.h"
@@ -68,6 +69,10 @@ void job_release(ocr_job* job) {
 }
 
 int read_page(ocr_job* job) {
+    if (job->reader && job->reader->read) {
+        const int r = job->reader->read(job->reader->context, job->input_name, &job->page, job->options.verbose);
+        if (r != READ_OWN_READERS) return r;
+    }
     if (strstr(job->input_name, ".pcx")) {
         int r = read_pcx(job->input_name, &job->page, job->options.verbose);
         return r < 0 ? r : 0;
@@ -75,13 +80,20 @@ int read_page(ocr_job* job) {
     return read_pnm(job->input_name, &job->page, job->options.verbose);
 }
 
+// One finished line as it is written out: HTML ends it with a break, every format but XML
+// with a new line.
+static std::string line_as_written(const ocr_job* job, const char* text) {
+    std::string line = text;
+    if (job->options.output_format == FMT_HTML) line += "<br />";
+    if (job->options.output_format != FMT_XML) line += '\n';
+    return line;
+}
+
 int write_text_lines(ocr_job* job) {
     FILE* out = job->out;
     bool ok = true;
     for_each_data(&job->text_lines, char, text) {
-        if (fputs(text, out) < 0) ok = false;
-        if (job->options.output_format == FMT_HTML && fputs("<br />", out) < 0) ok = false;
-        if (job->options.output_format != FMT_XML && fputc('\n', out) == EOF) ok = false;
+        if (fputs(line_as_written(job, text).c_str(), out) < 0) ok = false;
         if (fflush(out) != 0) ok = false;
     }
     list_clear_all(&job->text_lines, free);
@@ -89,7 +101,42 @@ int write_text_lines(ocr_job* job) {
     return ok ? 0 : -1;
 }
 
-int ocr_main(int argc, char** argv) {
+int ocr_recognize(const grey_picture& picture, const job_options& options, std::string* text) {
+    if (!picture.pixels || picture.width <= 0 || picture.height <= 0 || picture.stride < picture.width) return -1;
+    if ((long long)picture.width * picture.height > ocr_max_page_bytes) {
+        diag("picture too large (%dx%d)\n", picture.width, picture.height);
+        return -1;
+    }
+    ocr_job* job = new (std::nothrow) ocr_job;
+    if (!job) return -1;
+    ocr_job* const outer = current_job;  // a caller's own job is current again afterwards
+    current_job = job;
+    job_setup(job);
+    job->options = options;
+    job->out = nullptr;
+    job_setup_page(job);
+    int r = (job->options.mode & MODE_DATABASE) && load_db(job) < 0 ? -2 : -1;
+    job->page.data = r == -2 ? nullptr : (uint8_t*)malloc((size_t)picture.width * picture.height);
+    if (job->page.data) {
+        job->page.width = picture.width;
+        job->page.height = picture.height;
+        job->page.bpp = 1;
+        for (int y = 0; y < picture.height; y++)
+            memcpy(job->page.data + (size_t)y * picture.width, picture.pixels + (size_t)y * picture.stride,
+                   (size_t)picture.width);
+        r = pgm2asc_main(job);
+        if (r >= 0)
+            for_each_data(&job->text_lines, char, line) text->append(line_as_written(job, line));
+    }
+    job_release(job);
+    current_job = outer;
+    delete job;
+    return r < 0 ? r : 0;
+}
+
+int ocr_main(int argc, char** argv) { return ocr_main_with_reader(argc, argv, nullptr); }
+
+int ocr_main_with_reader(int argc, char** argv, const page_reader* reader) {
     ocr_job* job = new (std::nothrow) ocr_job;
     if (!job) {
         diag("malloc failed!\n");
@@ -97,6 +144,7 @@ int ocr_main(int argc, char** argv) {
     }
     current_job = job;
     job_setup(job);
+    job->reader = reader;
     int r = 0;
     const int options = parse_options(job, argc, argv);
     if (options != OPTIONS_OK) {

@@ -1,7 +1,9 @@
 // The job of one ocr_main call: options, the page, its boxes, lines and finished text.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "Ocr/list.h"
 #include "Ocr/pixmap.h"
@@ -36,6 +38,16 @@ struct job_options {
     const char* unrecognized_marker = "_";
 };
 
+// Pages from elsewhere: a host that decodes other file formats hands the engine grey pages.
+// read() fills page (one byte per pixel, malloc'ed) from the input named, and returns what
+// the PNM reader returns (READ_MORE, READ_LAST, or negative), or READ_OWN_READERS to let the
+// engine's own PNM and PCX readers read that input.
+constexpr int READ_OWN_READERS = 2;
+struct page_reader {
+    int (*read)(void* context, const char* input_name, pixel_map* page, int verbose) = nullptr;
+    void* context = nullptr;
+};
+
 struct ocr_job {
     const char* input_name = "-";
     pixel_map page;
@@ -55,6 +67,7 @@ struct ocr_job {
     FILE* log = nullptr;          // diagnostics file opened by "-e", if any
     int pages_done = 0;           // pages of this call; only the first one may use "-l"
     FILE* db_answers = nullptr;   // answers to the pattern database's question; null = stdin
+    const page_reader* reader = nullptr;  // the host's reader of other formats, if any
 };
 
 extern ocr_job* current_job;
@@ -67,6 +80,17 @@ constexpr int MODE_DATABASE = 2, MODE_ZONING = 4, MODE_NO_COMPARE = 8, MODE_NO_D
 constexpr int OPTIONS_OK = 0, OPTIONS_STOP = 1, OPTIONS_FAIL = -1;
 
 int ocr_main(int argc, char** argv);
+// ocr_main with the host's reader of other formats, asked first for every page.
+int ocr_main_with_reader(int argc, char** argv, const page_reader* reader);
+
+// A grey picture in memory: one byte per pixel, 0 black and 255 white, rows stride bytes apart.
+struct grey_picture {
+    const uint8_t* pixels = nullptr;
+    int width = 0, height = 0, stride = 0;
+};
+// Recognises one picture held in memory with the options (its output format among them) and
+// appends the text, line by line as ocr_main writes it, to *text. Returns 0, negative on failure.
+int ocr_recognize(const grey_picture& picture, const job_options& options, std::string* text);
 void job_setup(ocr_job* job);
 int parse_options(ocr_job* job, int argc, char** argv);
 void job_setup_page(ocr_job* job);

@@ -6,6 +6,7 @@
 #include "Ocr/clean.h"
 #include "Ocr/detect.h"
 #include "Ocr/diag.h"
+#include "Ocr/grey_prep.h"
 #include "Ocr/job.h"
 #include "Ocr/output.h"
 #include "Ocr/pnm.h"
@@ -54,10 +55,12 @@ int pgm2asc_main(ocr_job* job) {
     int result = 0;
     progress_counter* pc = progress_counter_new("pgm2asc_main", 100);
     progress_step(0, pc);
-    job->debug_page = job->page;
 
-    if (job->pages_done > 0 || o.cs == 0)
+    const bool automatic = job->pages_done > 0 || o.cs == 0;  // else "-l" gave the threshold
+    if (automatic)
         o.cs = compute_otsu_threshold(page->data, page->width, 0, 0, page->width, page->height, o.verbose & 1);
+    o.cs = prepare_grey_page(page, o.cs, automatic, o.verbose);
+    job->debug_page = job->page;
     job->pages_done++;
     o.cs = apply_threshold(page->data, page->width, 0, 0, page->width, page->height, o.cs);
     if (o.verbose) diag("# thresholding new_threshold= %d\n", o.cs);

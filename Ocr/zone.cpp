@@ -39,6 +39,54 @@ gap widest_gap(std::vector<std::pair<int, int>> spans /* start, end */) {
 
 }  // namespace
 
+int columns(pixel_map* page, int x0, int y0, int dx, int dy, int depth) {
+    ocr_job* job = current_job;
+    std::vector<std::pair<int, int>> spans;
+    int top = INT_MAX, bottom = INT_MIN;
+    long sum_w = 0, sum_h = 0;
+    for_each_data(&job->boxes, char_box, b) {
+        if (b->c == PICTURE || b->x0 < x0 || b->x1 >= x0 + dx || b->y0 < y0 || b->y1 >= y0 + dy) continue;
+        if (b->y1 - b->y0 + 1 <= 4) continue;
+        spans.push_back({b->x0, b->x1});
+        sum_w += b->x1 - b->x0 + 1;
+        sum_h += b->y1 - b->y0 + 1;
+        top = std::min(top, b->y0);
+        bottom = std::max(bottom, b->y1);
+    }
+    const int n = (int)spans.size();
+    if (depth < 8 && n >= 40) {
+        const int width = (int)(sum_w / n), height = (int)(sum_h / n);
+        const gap g = widest_gap(spans);
+        // A column gap is a stripe that no glyph crosses, several glyphs wide; each side holds
+        // a good share of the glyphs over a good part of the text's height.
+        if (g.found && g.size >= 3 * width && g.size >= height) {
+            int left = 0, right = 0, left_top = INT_MAX, left_bottom = INT_MIN, right_top = INT_MAX,
+                right_bottom = INT_MIN;
+            for_each_data(&job->boxes, char_box, b) {
+                if (b->c == PICTURE || b->x0 < x0 || b->x1 >= x0 + dx || b->y0 < y0 || b->y1 >= y0 + dy) continue;
+                if (b->y1 - b->y0 + 1 <= 4) continue;
+                if (b->x1 < g.middle) {
+                    left++;
+                    left_top = std::min(left_top, b->y0);
+                    left_bottom = std::max(left_bottom, b->y1);
+                } else {
+                    right++;
+                    right_top = std::min(right_top, b->y0);
+                    right_bottom = std::max(right_bottom, b->y1);
+                }
+            }
+            const int text_height = bottom - top + 1;
+            if (5 * left >= n && 5 * right >= n && 3 * (left_bottom - left_top + 1) >= text_height &&
+                3 * (right_bottom - right_top + 1) >= text_height) {
+                if (job->options.verbose) diag("\n# column gap of %d at x=%d", g.size, g.middle);
+                const int r = columns(page, x0, y0, g.middle - x0, dy, depth + 1);
+                return r < 0 ? r : columns(page, g.middle, y0, x0 + dx - g.middle, dy, depth + 1);
+            }
+        }
+    }
+    return detect_lines1(page, x0, y0, dx, dy);
+}
+
 int zone(pixel_map* page, int x0, int y0, int dx, int dy, int depth) {
     ocr_job* job = current_job;
     const bool verbose = job->options.verbose != 0;

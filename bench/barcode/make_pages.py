@@ -12,6 +12,8 @@ import sys
 
 MODULES = (2, 3, 4)
 CONDITIONS = ("clean", "noise", "blur", "rotate1")
+# Data Matrix symbols are also turned further and scanned: blurred, noisy, with uneven ink.
+DATAMATRIX_CONDITIONS = CONDITIONS + ("rotate5", "rotate-10", "scan", "scan-rotate7")
 
 
 def ean_check(digits):
@@ -79,6 +81,13 @@ def dmtxwrite(payload, module, out_png):
     return run(["dmtxwrite", "-d", str(module), "-m", str(4 * module), "-o", out_png], input=payload.encode())
 
 
+def SCAN(seed):
+    # Ink fading towards one corner (dark modules lightened up to grey 170), a soft blur and noise.
+    return ["(", "+clone", "-sparse-color", "Barycentric", "0,0 black %w,%h gray(170)", ")",
+            "-compose", "lighten", "-composite", "-blur", "0x1.2",
+            "-seed", str(seed), "-attenuate", "0.5", "+noise", "Gaussian"]
+
+
 def degrade(src, condition, dst, seed):
     base = ["convert", src, "-colorspace", "Gray", "-bordercolor", "white", "-border", "30"]
     extra = {
@@ -86,6 +95,10 @@ def degrade(src, condition, dst, seed):
         "noise": ["-seed", str(seed), "-attenuate", "0.6", "+noise", "Gaussian"],
         "blur": ["-blur", "0x1"],
         "rotate1": ["-background", "white", "-rotate", "1"],
+        "rotate5": ["-background", "white", "-rotate", "5"],
+        "rotate-10": ["-background", "white", "-rotate", "-10"],
+        "scan": SCAN(seed),
+        "scan-rotate7": ["-background", "white", "-rotate", "7"] + SCAN(seed),
     }[condition]
     return run(base + extra + ["-depth", "8", dst])
 
@@ -111,7 +124,7 @@ def main():
                     if not ok:
                         print("cannot make %s %s %s" % (symbology, gen, payload), file=sys.stderr)
                         continue
-                    for condition in CONDITIONS:
+                    for condition in DATAMATRIX_CONDITIONS if symbology == "datamatrix" else CONDITIONS:
                         name = "%s_%s_m%d_%d_%s.pgm" % (symbology.replace("+", "p"), gen, module, n, condition)
                         seed += 1
                         if degrade(raw, condition, os.path.join(out, name), seed):

@@ -97,7 +97,7 @@ def main():
         s[2] += 1
         if not r:
             misses.append("%s (reference %s)" % (name, "ok" if z else "missed"))
-    conditions = ["clean", "noise", "blur", "rotate1"]
+    conditions = list(dict.fromkeys(m[4] for m in manifest))
     symbologies = list(dict.fromkeys(m[1] for m in manifest))
     print("%-12s %-8s %12s %12s   reference" % ("symbology", "pages", "condition", "ravlo-ocr"))
     total = [0, 0, 0]

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Renders the OCR bench pages with ImageMagick: grey PGM pages, each with its exact text
-(NAME.pgm, NAME.txt) and a manifest pages.tsv (name, category, font, style, size, dpi).
+(NAME.pgm, NAME.txt) and a manifest pages.tsv (name, category, split, font, style, size, dpi).
 Pages are made once; a stamp of this script and the prose keeps the cache until they change.
 Usage: make_pages.py OUT_DIR"""
 import concurrent.futures
@@ -12,18 +12,49 @@ import textwrap
 
 from prose import PARAGRAPHS
 
-FONT_DIR = "/usr/share/fonts/truetype/"
-FONTS = [  # (short name, file, style)
-    ("dejavu-sans", "dejavu/DejaVuSans.ttf", "sans"),
-    ("dejavu-serif", "dejavu/DejaVuSerif.ttf", "serif"),
-    ("dejavu-mono", "dejavu/DejaVuSansMono.ttf", "mono"),
-    ("liberation-sans", "liberation/LiberationSans-Regular.ttf", "sans"),
-    ("liberation-serif", "liberation/LiberationSerif-Regular.ttf", "serif"),
-    ("liberation-mono", "liberation/LiberationMono-Regular.ttf", "mono"),
-    ("free-sans", "freefont/FreeSans.ttf", "sans"),
-    ("free-serif", "freefont/FreeSerif.ttf", "serif"),
+FONT_DIR = "/usr/share/fonts/"
+# Faces by family. The engine is tuned on the "tune" families only; figures are reported for
+# the "held-out" families, whose pages it must read without ever having been tuned on them.
+# (short name, family, split, style, regular, italic, bold italic)
+FACES = [
+    ("dejavu-sans", "dejavu", "tune", "sans", "truetype/dejavu/DejaVuSans.ttf",
+     "truetype/dejavu/DejaVuSans-Oblique.ttf", "truetype/dejavu/DejaVuSans-BoldOblique.ttf"),
+    ("dejavu-serif", "dejavu", "tune", "serif", "truetype/dejavu/DejaVuSerif.ttf",
+     "truetype/dejavu/DejaVuSerif-Italic.ttf", "truetype/dejavu/DejaVuSerif-BoldItalic.ttf"),
+    ("liberation-sans", "liberation", "tune", "sans", "truetype/liberation/LiberationSans-Regular.ttf",
+     "truetype/liberation/LiberationSans-Italic.ttf", "truetype/liberation/LiberationSans-BoldItalic.ttf"),
+    ("liberation-serif", "liberation", "tune", "serif", "truetype/liberation/LiberationSerif-Regular.ttf",
+     "truetype/liberation/LiberationSerif-Italic.ttf", "truetype/liberation/LiberationSerif-BoldItalic.ttf"),
+    ("free-sans", "freefont", "tune", "sans", "truetype/freefont/FreeSans.ttf",
+     "truetype/freefont/FreeSansOblique.ttf", "truetype/freefont/FreeSansBoldOblique.ttf"),
+    ("free-serif", "freefont", "tune", "serif", "truetype/freefont/FreeSerif.ttf",
+     "truetype/freefont/FreeSerifItalic.ttf", "truetype/freefont/FreeSerifBoldItalic.ttf"),
+    ("open-sans", "open-sans", "tune", "sans", "truetype/open-sans/OpenSans-Regular.ttf",
+     "truetype/open-sans/OpenSans-Italic.ttf", "truetype/open-sans/OpenSans-BoldItalic.ttf"),
+    ("caladea", "caladea", "tune", "serif", "truetype/crosextra/Caladea-Regular.ttf",
+     "truetype/crosextra/Caladea-Italic.ttf", "truetype/crosextra/Caladea-BoldItalic.ttf"),
+    ("c059", "c059", "tune", "serif", "opentype/urw-base35/C059-Roman.otf",
+     "opentype/urw-base35/C059-Italic.otf", "opentype/urw-base35/C059-BdIta.otf"),
+    ("nimbus-roman", "nimbus-roman", "held-out", "serif", "opentype/urw-base35/NimbusRoman-Regular.otf",
+     "opentype/urw-base35/NimbusRoman-Italic.otf", "opentype/urw-base35/NimbusRoman-BoldItalic.otf"),
+    ("nimbus-sans", "nimbus-sans", "held-out", "sans", "opentype/urw-base35/NimbusSans-Regular.otf",
+     "opentype/urw-base35/NimbusSans-Italic.otf", "opentype/urw-base35/NimbusSans-BoldItalic.otf"),
+    ("bookman", "bookman", "held-out", "serif", "opentype/urw-base35/URWBookman-Light.otf",
+     "opentype/urw-base35/URWBookman-LightItalic.otf", "opentype/urw-base35/URWBookman-DemiItalic.otf"),
+    ("p052", "p052", "held-out", "serif", "opentype/urw-base35/P052-Roman.otf",
+     "opentype/urw-base35/P052-Italic.otf", "opentype/urw-base35/P052-BoldItalic.otf"),
+    ("lato", "lato", "held-out", "sans", "truetype/lato/Lato-Regular.ttf",
+     "truetype/lato/Lato-Italic.ttf", "truetype/lato/Lato-BoldItalic.ttf"),
+    ("carlito", "carlito", "held-out", "sans", "truetype/crosextra/Carlito-Regular.ttf",
+     "truetype/crosextra/Carlito-Italic.ttf", "truetype/crosextra/Carlito-BoldItalic.ttf"),
 ]
-PROPORTIONAL = [f for f in FONTS if f[2] != "mono"]
+MONO = [  # (short name, split, file)
+    ("dejavu-mono", "tune", "truetype/dejavu/DejaVuSansMono.ttf"),
+    ("liberation-mono", "tune", "truetype/liberation/LiberationMono-Regular.ttf"),
+    ("nimbus-mono", "held-out", "opentype/urw-base35/NimbusMonoPS-Regular.otf"),
+]
+TILTS = ("1.25", "-2.5", "4", "-5", "-1.25", "2.5", "-4", "5")
+BLURS = ("1.2", "1.4", "1.6")
 
 
 def wrap(text, size, style, width_inches):
@@ -43,43 +74,39 @@ def label_arg(text):
 
 
 def plan():
-    """Every page: (name, category, font, style, size, dpi, paragraphs, kind, options)."""
+    """Every page: (name, category, split, font, style, size, dpi, paragraphs, kind, options)."""
     pages = []
     n = 0
-    for short, file, style in FONTS:
-        for size in (10, 12, 14, 16, 20):
-            if size == 10:
-                category = "clean-10pt"
-            else:
-                category = "clean-mono" if style == "mono" else "clean"
-            pages.append((f"{category}-{short}-{size}", category, file, style, size, 300, page_text(n), "plain", []))
-            n += 1
-    for i, (short, file, style) in enumerate(PROPORTIONAL[:6]):
-        size = (10, 12, 14)[i % 3]
-        pages.append((f"dpi150-{short}-{size}", "dpi150", file, style, size, 150, page_text(n), "plain", []))
+
+    def add(category, short, split, file, style, size, dpi, kind="plain", options=(), paragraphs=2):
+        nonlocal n
+        pages.append((f"{category}-{short}-{size}", category, split, file, style, size, dpi,
+                      page_text(n, paragraphs), kind, list(options)))
         n += 1
-    degraded = [
-        ("rotated", lambda i: ["-rotate", ("0.6", "-0.8", "1.0", "-0.5")[i % 4]]),
-        ("blur", lambda i: ["-blur", "0x1.1"]),
-        ("noise", lambda i: ["-seed", str(10 + i), "-attenuate", "1.5", "+noise", "Gaussian"]),
-        ("grey", lambda i: []),
-        ("inverse", lambda i: []),
-    ]
-    for category, options in degraded:
-        for i, (short, file, style) in enumerate(FONTS if category != "inverse" else PROPORTIONAL[:4]):
-            size = (12, 14)[i % 2]
-            pages.append((f"{category}-{short}-{size}", category, file, style, size, 300, page_text(n), category,
-                          options(i)))
-            n += 1
-    for i, (short, file, style) in enumerate(PROPORTIONAL[:4]):
-        size = (11, 12)[i % 2]
-        pages.append((f"twocol-{short}-{size}", "twocol", file, style, size, 300, page_text(n, 4), "twocol", []))
-        n += 1
+
+    for i, (short, _, split, style, regular, italic, bold_italic) in enumerate(FACES):
+        for size in (10, 14) if i % 2 else (12, 16):
+            add("clean", short, split, regular, style, size, 300)
+        add("dpi150", short, split, regular, style, (11, 12, 14)[i % 3], 150)
+        add("small", short, split, regular, style, (9, 10)[i % 2], 150)  # x-height about 9 to 11 px
+        add("italic", short, split, italic, style, (11, 12, 14)[i % 3], 300)
+        add("italic", short + "-bold", split, bold_italic, style, (12, 14)[i % 2], 300)
+        for k in range(2):
+            angle = TILTS[(2 * i + k) % len(TILTS)]
+            add("tilt", f"{short}-{k}", split, regular, style, 12, 300, "plain", ["-rotate", angle])
+        add("blur", short, split, regular, style, (12, 14)[i % 2], 300, "plain",
+            ["-blur", "0x" + BLURS[i % len(BLURS)]])
+        add("noise", short, split, regular, style, 12, 300, "plain",
+            ["-seed", str(10 + i), "-attenuate", "1.5", "+noise", "Gaussian"])
+        add("grey" if i % 2 else "inverse", short, split, regular, style, 12, 300, "grey" if i % 2 else "inverse")
+        add("twocol", short, split, regular, style, (11, 12)[i % 2], 300, "twocol", paragraphs=4)
+    for i, (short, split, file) in enumerate(MONO):
+        add("mono", short, split, file, "mono", 12, 300)
     return pages
 
 
 def render(out_dir, page):
-    name, category, file, style, size, dpi, paragraphs, kind, options = page
+    name, category, split, file, style, size, dpi, paragraphs, kind, options = page
     font = FONT_DIR + file
     fg, bg = ("gray35", "gray85") if kind == "grey" else ("white", "black") if kind == "inverse" else ("black", "white")
     pad = str(dpi // 4)
@@ -117,8 +144,8 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(2) as pool:
         list(pool.map(lambda p: render(out_dir, p), pages))
     with open(manifest, "w") as f:
-        for name, category, file, style, size, dpi, *_ in pages:
-            f.write(f"{name}\t{category}\t{os.path.basename(file)}\t{style}\t{size}\t{dpi}\n")
+        for name, category, split, file, style, size, dpi, *_ in pages:
+            f.write(f"{name}\t{category}\t{split}\t{os.path.basename(file)}\t{style}\t{size}\t{dpi}\n")
     with open(stamp, "w") as f:
         f.write(digest.hexdigest())
     print(f"rendered {len(pages)} pages into {out_dir}", file=sys.stderr)

@@ -49,4 +49,8 @@ PARAGRAPHS = [
     "Measure twice, cut once: the carpenter repeated it like a prayer. His apprentice, eager "
     "and a little careless, learned the lesson the hard way when a 2.4 m plank came out "
     "exactly 15 cm too short for the kitchen shelf.",
+
+    "The note on the shop door said \"Back in 10 minutes\", but the owner had gone home at 4:30. "
+    "A neighbour read it aloud, shrugged and said: \"Come back on Monday; he opens at 9.\" "
+    "Prices inside were marked down by 25% for the whole week.",
 ]

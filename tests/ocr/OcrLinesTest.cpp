@@ -113,6 +113,30 @@ TEST_F(Rendered, SingleWordRows) {
     EXPECT_GT(lt.m4[1] - lt.m3[1], 3);
 }
 
+TEST(OcrLineRows, RaisedOrHangingGlyphsLeaveTheBaseLineWhereTheOthersStand) {
+    // The asterisk is the topmost box and ends far above the base line; brackets and the
+    // slash hang below it. Neither may move the rows: the line reads as written, as one line.
+    const struct {
+        ocrtest::FontCase font;
+        const char* text;
+    } cases[] = {{{"DejaVuSans.ttf", 40}, "Price: 5 > 3; a*b=c"},
+                 {{"LiberationSerif-Regular.ttf", 40}, "a ( ) [ ] { } / < > x"},
+                 // a straight double quote, and a percent sign whose rings stand apart from the slash
+                 {{"DejaVuSans.ttf", 40}, "say \"hi\" to 17%"},
+                 {{"LiberationSerif-Regular.ttf", 40}, "say \"hi\" to 17%"}};
+    for (const auto& c : cases) {
+        std::string out, why;
+        ASSERT_TRUE(ocrtest::read_rendered(c.font, c.text, &out, &why)) << why;
+        auto glyphs = [](const std::string& s) {  // the spaces between symbols vary
+            std::string g;
+            for (char ch : s)
+                if (ch != ' ') g += ch;
+            return g;
+        };
+        EXPECT_EQ(glyphs(out), glyphs(c.text) + "\n") << out;
+    }
+}
+
 TEST_F(Rendered, WordWithoutAscendersOrDescendersIsWeightedDown) {
     analyse("summer one", "DejaVuSans.ttf", 28);
     ASSERT_EQ(job()->lines.entries, 2);
@@ -135,37 +159,47 @@ struct Columns : Rendered {
     }
 };
 
-TEST_F(Columns, ZoningCutsAcrossTheColumnGap) {
-    const std::string page = two_columns();
-    ASSERT_FALSE(page.empty());
-    ASSERT_TRUE(fixture.load(page));
-    DiagCapture diag;
-    job()->options.verbose = 1;
-    fixture.analyse(MODE_ZONING);
-    const line_table& lt = job()->lines;
-    EXPECT_EQ(lt.entries - 1, 7);
-    EXPECT_NE(diag.text().find(" divide at x"), std::string::npos);
-    EXPECT_NE(diag.text().find(" box detected at"), std::string::npos);
-    // No line runs across the gap: each lies in one column.
-    int left = 0, right = 0;
-    const int middle = job()->page.width / 2;
-    for (int i = 1; i < lt.entries; i++) {
-        EXPECT_TRUE(lt.x1[i] < middle || lt.x0[i] > middle) << "line " << i << " " << lt.x0[i] << ".." << lt.x1[i];
-        (lt.x1[i] < middle ? left : right)++;
+TEST_F(Columns, BothModesReadColumnByColumn) {
+    // Zoning cuts the page into blocks; the default mode cuts along the column gap only.
+    for (int mode : {MODE_ZONING, 0}) {
+        SCOPED_TRACE(mode);
+        const std::string page = two_columns();
+        ASSERT_FALSE(page.empty());
+        JobFixture local;
+        ASSERT_TRUE(local.load(page));
+        DiagCapture diag;
+        local.job()->options.verbose = 1;
+        local.analyse(mode);
+        const line_table& lt = local.job()->lines;
+        EXPECT_EQ(lt.entries - 1, 7);
+        if (mode == MODE_ZONING) {
+            EXPECT_NE(diag.text().find(" divide at x"), std::string::npos);
+            EXPECT_NE(diag.text().find(" box detected at"), std::string::npos);
+        } else {
+            EXPECT_NE(diag.text().find("# column gap of "), std::string::npos);
+        }
+        // No line runs across the gap: each lies in one column, the left ones first.
+        int left = 0, right = 0;
+        const int middle = local.job()->page.width / 2;
+        for (int i = 1; i < lt.entries; i++) {
+            EXPECT_TRUE(lt.x1[i] < middle || lt.x0[i] > middle) << "line " << i << " " << lt.x0[i] << ".." << lt.x1[i];
+            (lt.x1[i] < middle ? left : right)++;
+            if (i <= 4) EXPECT_LT(lt.x1[i], middle);
+        }
+        EXPECT_EQ(left, 4);
+        EXPECT_EQ(right, 3);
     }
-    EXPECT_EQ(left, 4);
-    EXPECT_EQ(right, 3);
 }
 
-TEST_F(Columns, WithoutZoningLinesSpanBothColumns) {
+TEST_F(Columns, ReadThroughTheProgramColumnByColumn) {
     const std::string page = two_columns();
     ASSERT_FALSE(page.empty());
-    ASSERT_TRUE(fixture.load(page));
-    fixture.analyse(0);
-    const line_table& lt = job()->lines;
-    ASSERT_GE(lt.entries, 2);
-    const int middle = job()->page.width / 2;
-    EXPECT_TRUE(lt.x0[1] < middle && lt.x1[1] > middle);
+    std::string out, err;
+    ASSERT_EQ(ocrtest::run_ocr("'" + page + "'", &out, &err), 0) << err;
+    const size_t fourth = out.find("row here"), right = out.find("de text");  // small type: some i and l are unsure
+    EXPECT_NE(fourth, std::string::npos) << out;
+    EXPECT_NE(right, std::string::npos) << out;
+    EXPECT_LT(fourth, right) << out;
 }
 
 TEST(OcrLines, BoxesOfOneHeightGiveAGuessedLine) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <list>
 #include <string>
 #include <vector>
@@ -201,6 +202,61 @@ TEST_F(Cli, DebugImages) {
     ocrtest::write_bytes(white, "P5 8 8 255\n" + std::string(64, '\xff'));
     ASSERT_EQ(run_ocr("-v 32 white.pgm", &out, &err, dir.path().string()), 0);
     EXPECT_EQ(ocrtest::read_text_file(dir.file("out01.ppm")).substr(0, 9), "P6\n8 8\n25");
+}
+
+TEST_F(Cli, PagesInTheKitsFormatsReadLikeTheirPnm) {
+    const std::string p = page("page", "Formats of the kit\nread like grey maps", 24);
+    std::string want;
+    ASSERT_EQ(run_ocr("'" + p + "'", &want, &err), 0);
+    ASSERT_NE(want.find("kit"), std::string::npos) << want;
+    const std::string png = dir.file("page.png"), jpg = dir.file("page.jpg"), tif = dir.file("pages.tif");
+    ASSERT_EQ(testutil::run("convert '" + p + "' '" + png + "' && convert '" + p + "' -quality 95 '" + jpg +
+                            "' && convert '" + p + "' '" + p + "' '" + tif + "'"),
+              0);
+    for (const std::string& file : {png, jpg}) {
+        EXPECT_EQ(run_ocr("'" + file + "'", &out, &err), 0) << err;
+        EXPECT_EQ(out, want) << file;
+    }
+    // Every page of the TIFF file, read as the pages of a PNM stream are.
+    const std::string stream = dir.file("pages.pgm");
+    ocrtest::write_bytes(stream, ocrtest::read_text_file(p) + ocrtest::read_text_file(p));
+    std::string both;
+    ASSERT_EQ(run_ocr("'" + stream + "'", &both, &err), 0);
+    EXPECT_EQ(run_ocr("'" + tif + "'", &out, &err), 0) << err;
+    EXPECT_EQ(out, both);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4);
+    // A damaged file gives the kit's reason and a failure; nothing is written for it.
+    const std::string broken = dir.file("broken.png");
+    ocrtest::write_bytes(broken, std::string("\x89PNG\r\n\x1a\n", 8) + std::string(40, 'x'));
+    EXPECT_EQ(run_ocr("'" + broken + "'", &out, &err), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("ravlo-ocr: " + broken + ": "), std::string::npos) << err;
+}
+
+TEST(OcrMain, PictureInMemoryReadsLikeItsFile) {
+    testutil::TempDir dir;
+    const std::string p = ocrtest::render_text(dir.path().string(), "page", "A page held in memory\nby its host",
+                                               ocrtest::font_path("DejaVuSans.ttf"), 24);
+    ASSERT_FALSE(p.empty());
+    std::string want, err;
+    ASSERT_EQ(ocrtest::run_ocr("-f HTML '" + p + "'", &want, &err), 0);
+    JobFixture loaded;
+    ASSERT_TRUE(loaded.load(p));
+    const pixel_map& m = loaded.job()->page;
+    // Rows further apart than the width, as a host's buffer may keep them.
+    const int stride = m.width + 3;
+    std::vector<uint8_t> pixels((size_t)stride * m.height, 0);
+    for (int y = 0; y < m.height; y++) memcpy(&pixels[(size_t)y * stride], m.data + (size_t)y * m.width, m.width);
+    job_options options;
+    options.output_format = FMT_HTML;
+    std::string text;
+    EXPECT_EQ(ocr_recognize({pixels.data(), m.width, m.height, stride}, options, &text), 0);
+    EXPECT_EQ(text, want);
+    EXPECT_EQ(current_job, loaded.job());  // the caller's job is current again
+    std::string none;
+    EXPECT_LT(ocr_recognize({nullptr, 10, 10, 10}, options, &none), 0);
+    EXPECT_LT(ocr_recognize({pixels.data(), m.width, m.height, m.width - 1}, options, &none), 0);
+    EXPECT_EQ(none, "");
 }
 
 TEST(OcrMain, RunsInsideAHostWithoutTouchingItsStreams) {

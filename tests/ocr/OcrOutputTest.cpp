@@ -174,10 +174,9 @@ TEST_F(Boxes, ContextCorrection) {
     char_box* ell = box(a, 70, 78, '1', 85);
     setac(ell, 'l', 80);
     box(a, 80, 88, 'a');
-    // Two apostrophes in a row become a double quote.
-    box(a, 120, 124, '\'', 90);
-    char_box* second = box(a, 126, 130, '\'', 90);
-    setac(second, '`', 10);
+    // Two apostrophes in a row become a double quote, sure ones too.
+    box(a, 120, 124, '\'', 100);
+    char_box* second = box(a, 126, 130, '\'', 100);
     box(a, 140, 148, 'q');
     insert_spaces(&job()->page, job());
     DiagCapture diag;
