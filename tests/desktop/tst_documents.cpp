@@ -1,3 +1,4 @@
+#include <algorithm>
 // Opening and saving every built format, multi-image files, undo and redo, Duplicate, the
 // names Save As proposes, and the image file dialog.
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include "DesktopTestSupport.h"
+#include "kit/codecs/FileTypes.h"
 #include "app/FileDialogZ.h"
 #include "app/Settings.h"
 #include "document/core/CommandTable.h"
@@ -238,7 +240,7 @@ private slots:
                        [](CFileDialogZ* d) {
                            QCOMPARE(d->windowTitle(), QStringLiteral("Save image file"));
                            QCOMPARE(QFileInfo(d->selectedFiles().first()).fileName(), QStringLiteral("Ravlo1.bmp"));
-                           QCOMPARE(d->setup().filters.size(), size_t(17));
+                           QCOMPARE(d->setup().filters.size(), size_t(std::count_if(fileTypeTable().begin(), fileTypeTable().end(), [](const FileTypeRow& r) { return r.canSave; })));
                        });
         doc->setTitle(QStringLiteral("100% done"));
         withFileDialog([&] { QVERIFY(!doc->DoSave(QString(), true)); },
@@ -298,7 +300,7 @@ private slots:
         }
         CFileDialogZ open(true, QString(), -1);
         QCOMPARE(open.windowTitle(), QStringLiteral("Open image file"));
-        QCOMPARE(open.nameFilters().size(), 19);
+        QCOMPARE(open.nameFilters().size(), qsizetype(std::count_if(fileTypeTable().begin(), fileTypeTable().end(), [](const FileTypeRow& r) { return r.canOpen; })));
         QVERIFY(open.previewPane());
         const QString wide = p.dataPath(QStringLiteral("wide.bmp"));
         QVERIFY(writeImage(wide, testPicture(1000, 500), kit::kTypeBmp));

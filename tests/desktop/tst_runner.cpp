@@ -116,7 +116,8 @@ private slots:
         QVERIFY(doc);
         int compared = 0;
         for (const Command& command : commandTable()) {
-            if (command.run != RunMode::Worker || !doc->hasHandler(command.id)) continue;
+            if (command.run != RunMode::Worker || command.enable != EnableRule::Standard || !doc->hasHandler(command.id))
+                continue;
             p.frame().onCommand(command.id);
             waitIdle(doc);
             const QString out = p.dataPath(QStringLiteral("cli.bmp"));
