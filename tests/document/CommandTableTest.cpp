@@ -91,8 +91,9 @@ TEST(CommandTable, FixedValuesParseAndNameTheirOperation) {
         const kit::Operation* op = nullptr;
         kit::OpArgs args;
         std::string error;
-        if (std::string_view(command.operation).find('=') != std::string_view::npos)
+        if (std::string_view(command.operation).find('=') != std::string_view::npos) {
             EXPECT_TRUE(kit::parseOperation(command.operation, op, args, error)) << command.operation << ": " << error;
+        }
     }
 }
 

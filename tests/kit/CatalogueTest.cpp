@@ -147,7 +147,9 @@ TEST(Catalogue, EveryOperationRunsOnEveryKindOfImageOrSaysWhyNot) {
                 if (ok) {
                     EXPECT_TRUE(image.isValid()) << text << " on " << kind;
                     EXPECT_GT(image.width(), 0u);
-                    if (op.makesImages) EXPECT_FALSE(io.outputs.empty()) << text << " on " << kind;
+                    if (op.makesImages) {
+                        EXPECT_FALSE(io.outputs.empty()) << text << " on " << kind;
+                    }
                     for (const auto& made : io.outputs) EXPECT_TRUE(made && made->isValid()) << text << " on " << kind;
                 } else {
                     EXPECT_NE(image.lastError()[0], 0) << text << " on " << kind << " failed without a reason";
