@@ -4,11 +4,8 @@
 set -euo pipefail
 build=${1:-build}
 runs=${2:-5}
-here=$(cd "$(dirname "$0")" && pwd)
-cli="$build/ravlo-cli"
+source "$(dirname "$0")/common.sh"
 floor="$build/bench/png_floor"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 echo "Making a 6000x4000 test photo in $work ..."
 "$here/make-photo.sh" "$work/big.ppm"
@@ -16,7 +13,6 @@ cjpeg -quality 90 "$work/big.ppm" >"$work/big.jpg"
 convert "$work/big.ppm" -quality 60 "$work/big.png"
 ls -l "$work"/big.*
 
-t() { python3 "$here/timeit.py" "$runs" "$@"; }
 
 echo
 echo "JPEG decode (24 MP)"

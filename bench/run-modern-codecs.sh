@@ -4,10 +4,7 @@
 set -euo pipefail
 build=${1:-build}
 runs=${2:-3}
-here=$(cd "$(dirname "$0")" && pwd)
-cli="$build/ravlo-cli"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
 
 echo "Making a 6000x4000 test photo in $work ..."
 "$here/make-photo.sh" "$work/big.ppm"
@@ -15,7 +12,6 @@ opj_compress -i "$work/big.ppm" -o "$work/big.jp2" -r 20 >/dev/null
 cwebp -quiet -q 80 "$work/big.ppm" -o "$work/big.webp" 2>/dev/null || convert "$work/big.ppm" -quality 80 "$work/big.webp"
 ls -l "$work"/big.*
 
-t() { python3 "$here/timeit.py" "$runs" "$@"; }
 
 echo
 echo "JPEG 2000 decode (24 MP)"

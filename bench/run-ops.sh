@@ -5,10 +5,7 @@
 set -euo pipefail
 build=${1:-build}
 runs=${2:-3}
-here=$(cd "$(dirname "$0")" && pwd)
-cli="$build/ravlo-cli"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
 in="$work/big.ppm"
 # ImageMagick's stock resource policy refuses the 200% result; give it room for this run.
 mkdir -p "$work/im"
@@ -29,7 +26,6 @@ convert "$here/../resources/sample.png" -resize 6000x4000! \
   \( -size 6000x4000 xc:gray50 +noise Gaussian -colorspace gray \) -compose overlay -composite -depth 8 "$in"
 
 export TIMEIT_LOG="$work/times.tsv"
-t() { python3 "$here/timeit.py" "$runs" "$@"; }
 row() {  # title, ravlo ops, ImageMagick options, vips command (with IN and OUT) or "-"
   if [ -n "${ROWS:-}" ] && [ "$2" != "" ] && ! [[ "$1" =~ $ROWS ]]; then return; fi
   echo

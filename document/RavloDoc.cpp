@@ -397,8 +397,7 @@ CommandUi CRavloDoc::commandUi(CommandId id) const {
     CommandUi ui;
     switch (id) {
     case CommandId::Undo:
-        // While a command runs the history is the worker's.
-        if (!isBusy()) ui.caption = "Undo (" + std::to_string(m_history.undoCount()) + ")\tCtrl+Z";
+        ui.caption = "Undo (" + std::to_string(m_history.undoCount()) + ")\tCtrl+Z";
         break;
     case CommandId::PlayAnimation: ui.checked = m_bPlayAnimation; break;
     default: break;

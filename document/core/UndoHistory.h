@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 #include "kit/Image.h"
@@ -43,7 +44,7 @@ public:
 private:
     std::unique_ptr<kit::Image> image_;
     std::array<std::unique_ptr<kit::Image>, kSlots> slots_;
-    int undoCount_ = 0;
+    std::atomic<int> undoCount_ = 0;  // read by the interface thread while the worker fills its slot
     int editCount_ = 0;
 };
 
