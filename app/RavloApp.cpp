@@ -9,6 +9,7 @@
 #include "app/FileDialogZ.h"
 #include "app/MessageBox.h"
 #include "app/Settings.h"
+#include "dialogs/Dialogs.h"
 #include "document/RavloDoc.h"
 #include "document/RavloEvents.h"
 #include "frame/ClientBackground.h"
@@ -25,6 +26,7 @@ CRavloApp* g_app = nullptr;
 
 CRavloApp::CRavloApp() {
     initResources();
+    registerDialogs();
     g_app = this;
 }
 
@@ -169,6 +171,8 @@ QMessageBox::StandardButton CRavloApp::message(const QString& text, QMessageBox:
                                                QMessageBox::StandardButtons buttons) {
     return showMessage(text, icon, buttons);
 }
+
+QWidget* CRavloApp::dialogParent() { return m_pMainFrame.get(); }
 
 void CRavloApp::postMessage(const QString& text) { ravlo::postMessage(text); }
 

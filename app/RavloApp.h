@@ -49,6 +49,7 @@ public:
                                         QMessageBox::StandardButtons buttons) override;
     void postMessage(const QString& text) override;
     ParameterStore& parameters() override { return m_params; }
+    QWidget* dialogParent() override;
     bool promptSaveName(QString& name, int& type) override;
     void addRecentFile(const QString& path) override;
     void setStatusText(int pane, const QString& text) override;

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QString>
 
+class QWidget;
+
 namespace ravlo {
 
 class CRavloDoc;
@@ -18,6 +20,8 @@ public:
     // Shows a message later on the interface thread; safe from any thread.
     virtual void postMessage(const QString& text) = 0;
     virtual ParameterStore& parameters() = 0;
+    // The window the command dialogs belong to.
+    virtual QWidget* dialogParent() = 0;
     // The save dialog: `name` in and out; `type` is the image's type in and the chosen
     // filter's type out. False when cancelled.
     virtual bool promptSaveName(QString& name, int& type) = 0;

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QCursor>
 
+#include "document/CommandDialogs.h"
 #include "document/RavloEvents.h"
 #include "document/core/Frames.h"
 #include "document/core/ParameterStore.h"
@@ -385,10 +386,12 @@ bool CRavloDoc::hasHandler(CommandId id) const {
     case CommandId::Redo: case CommandId::PreviousFrame: case CommandId::NextFrame: case CommandId::PlayAnimation:
         return true;
     default: {
-        // An image command runs once its operation is in the catalogue and its dialog exists.
+        // An image command runs once its operation is in the catalogue and its dialog exists;
+        // a command without an operation is its dialog's work.
         const Command* command = findCommand(id);
-        return command && command->operation && command->dialog == 0 &&
-               kit::findOperation(operationName(*command)) != nullptr;
+        if (!command || (command->dialog != 0 && !findCommandDialog(command->dialog))) return false;
+        if (command->operation) return kit::findOperation(operationName(*command)) != nullptr;
+        return command->dialog != 0;
     }
     }
 }
@@ -418,13 +421,22 @@ void CRavloDoc::runCommand(CommandId id) {
     default: break;
     }
     const Command* command = findCommand(id);
+    if (!command || (command->dialog != 0 && !askDialog(*command))) return;
     const kit::Operation* op = nullptr;
     kit::OpArgs args;
-    if (!command || !operationArgs(*command, op, args)) return;
+    if (!command->operation || !operationArgs(*command, op, args)) return;
     if (command->run == RunMode::Worker)
         StartCommand(id);
     else
         runOnInterfaceThread(*command, *op, args);
+}
+
+// The command's dialog; false when the user cancelled or a command runs already.
+bool CRavloDoc::askDialog(const Command& command) {
+    const CommandDialog* dialog = findCommandDialog(command.dialog);
+    if (!dialog || isBusy()) return false;
+    DialogRequest request{*this, command, m_host->parameters(), m_host->dialogParent()};
+    return (*dialog)(request);
 }
 
 bool CRavloDoc::operationArgs(const Command& command, const kit::Operation*& op, kit::OpArgs& args) const {

@@ -112,6 +112,7 @@ private:
     void showFrame(int index);
     void duplicate();
     void runOnInterfaceThread(const Command& command, const kit::Operation& op, const kit::OpArgs& args);
+    bool askDialog(const Command& command);
     bool operationArgs(const Command& command, const kit::Operation*& op, kit::OpArgs& args) const;
     void workerMain(int undoSlot);
     void progressMain();

@@ -1,0 +1,9 @@
+#include "dialogs/Dialogs.h"
+
+namespace ravlo {
+
+// Each family of dialogs registers its own numbers.
+void registerDialogs() {
+}
+
+}  // namespace ravlo
