@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -18,6 +19,10 @@ struct DialogRequest {
     const Command& command;
     ParameterStore& parameters;
     QWidget* parent;
+    // Filled by a dialog whose command runs one of several catalogue operations (Colorize), or
+    // whose table row names none (Custom...): the operation text the document runs instead, as
+    // "name" with the values from the store. Empty runs the command's own operation.
+    std::string operation = {};
 };
 
 // Asks for a command's values; true when the user confirmed. For a command with a catalogue

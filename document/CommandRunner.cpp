@@ -11,7 +11,7 @@ namespace ravlo {
 bool CRavloDoc::StartCommand(CommandId id) {
     waitForCommand();  // the threads of the previous command have ended; reap them
     const Command* command = findCommand(id);
-    if (!command || !command->operation || !operationArgs(*command, m_runOperation, m_runArgs)) return false;
+    if (!command || !operationArgs(*command, m_runOperation, m_runArgs)) return false;
     m_nCommand = id;
     kit::Image* image = GetImage();
     if (!image) return false;

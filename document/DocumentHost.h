@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -42,6 +43,8 @@ public:
     virtual QObject* eventTarget() = 0;
     // Animation timer: a period in ms, or -1 to stop it.
     virtual void setAnimationTimer(int periodMs) = 0;
+    // The part of the image the window shows (top-down image pixels); empty when unknown.
+    virtual QRect visibleImageRect() const { return {}; }
 };
 
 }  // namespace ravlo

@@ -421,10 +421,12 @@ void CRavloDoc::runCommand(CommandId id) {
     default: break;
     }
     const Command* command = findCommand(id);
+    m_dialogCommand = CommandId::None;
+    m_dialogOperation.clear();
     if (!command || (command->dialog != 0 && !askDialog(*command))) return;
     const kit::Operation* op = nullptr;
     kit::OpArgs args;
-    if (!command->operation || !operationArgs(*command, op, args)) return;
+    if (!operationText(*command) || !operationArgs(*command, op, args)) return;
     if (command->run == RunMode::Worker)
         StartCommand(id);
     else
@@ -436,14 +438,26 @@ bool CRavloDoc::askDialog(const Command& command) {
     const CommandDialog* dialog = findCommandDialog(command.dialog);
     if (!dialog || isBusy()) return false;
     DialogRequest request{*this, command, m_host->parameters(), m_host->dialogParent()};
-    return (*dialog)(request);
+    if (!(*dialog)(request)) return false;
+    if (!request.operation.empty()) {
+        m_dialogCommand = command.id;
+        m_dialogOperation = request.operation;
+    }
+    return true;
+}
+
+// The operation a dialog chose for this command, else the table's; null when there is none.
+const char* CRavloDoc::operationText(const Command& command) const {
+    if (command.id == m_dialogCommand && !m_dialogOperation.empty()) return m_dialogOperation.c_str();
+    return command.operation;
 }
 
 bool CRavloDoc::operationArgs(const Command& command, const kit::Operation*& op, kit::OpArgs& args) const {
     std::string error;
-    if (std::string_view(command.operation).find('=') != std::string_view::npos)
-        return kit::parseOperation(command.operation, op, args, error);
-    op = kit::findOperation(command.operation);
+    const char* text = operationText(command);
+    if (!text) return false;
+    if (std::string_view(text).find('=') != std::string_view::npos) return kit::parseOperation(text, op, args, error);
+    op = kit::findOperation(text);
     if (op) args = m_host->parameters().args(*op);
     return op != nullptr;
 }
@@ -471,6 +485,19 @@ void CRavloDoc::runOnInterfaceThread(const Command& command, const kit::Operatio
     } else if (!ok) {
         message(QString::fromUtf8(image->lastError()));
     }
+}
+
+void CRavloDoc::setPreview(std::shared_ptr<const kit::Image> image, QRect area) {
+    m_preview = std::move(image);
+    m_previewArea = area;
+    UpdateAllViews(0);
+}
+
+void CRavloDoc::clearPreview() {
+    if (!m_preview) return;
+    m_preview.reset();
+    m_previewArea = QRect();
+    UpdateAllViews(0);
 }
 
 }  // namespace ravlo

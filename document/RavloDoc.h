@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -102,6 +103,13 @@ public:
     void invalidateHistogram() { m_histogramStale = true; }
     void clearHistogram();
 
+    // A dialog's preview: the views draw `image` in place of the document's pixels at `area`
+    // (top-down image pixels) until it is cleared. The document's image never changes for it.
+    void setPreview(std::shared_ptr<const kit::Image> image, QRect area);
+    void clearPreview();
+    const kit::Image* previewImage() const { return m_preview.get(); }
+    QRect previewArea() const { return m_previewArea; }
+
 signals:
     void titleChanged(const QString& title);
     void commandFinished();
@@ -114,6 +122,7 @@ private:
     void runOnInterfaceThread(const Command& command, const kit::Operation& op, const kit::OpArgs& args);
     bool askDialog(const Command& command);
     bool operationArgs(const Command& command, const kit::Operation*& op, kit::OpArgs& args) const;
+    const char* operationText(const Command& command) const;
     void workerMain(int undoSlot);
     void progressMain();
     void postToFirstView(int type, int percent);
@@ -139,6 +148,10 @@ private:
     std::vector<uint32_t> m_histogram = std::vector<uint32_t>(4 * 256);
     uint32_t m_histogramMax = 0;
     bool m_histogramStale = false;
+    CommandId m_dialogCommand = CommandId::None;  // the operation a dialog chose for its command
+    std::string m_dialogOperation;
+    std::shared_ptr<const kit::Image> m_preview;
+    QRect m_previewArea;
 };
 
 }  // namespace ravlo

@@ -260,11 +260,46 @@ QImage CRavloView::renderViewport() const {
             r.smooth = m_pDocument->m_bSmooth && zoom != 1.0f;
         }
         renderRegion(*image, r, reinterpret_cast<uint32_t*>(out.bits()), int(out.bytesPerLine() / 4));
+        drawPreview(out, r, *image);
     } else {
         kit::Image none;
         renderRegion(none, r, reinterpret_cast<uint32_t*>(out.bits()), int(out.bytesPerLine() / 4));
     }
     return out;
+}
+
+// A dialog's preview covers its area of the image: drawn at the same scale over what
+// renderRegion drew, so the preview sits exactly where its pixels would go.
+void CRavloView::drawPreview(QImage& out, const RenderRegion& r, const kit::Image& image) const {
+    const kit::Image* preview = m_pDocument->previewImage();
+    const QRect area = m_pDocument->previewArea();
+    if (!preview || !preview->isValid() || area.isEmpty() || image.width() == 0 || image.height() == 0) return;
+    const double sx = double(r.scaledWidth) / image.width(), sy = double(r.scaledHeight) / image.height();
+    // The area in scaled-image coordinates, then in the viewport.
+    const int left = int(area.left() * sx), top = int(area.top() * sy);
+    const int right = int((area.left() + area.width()) * sx), bottom = int((area.top() + area.height()) * sy);
+    const QRect shown = QRect(QPoint(left - r.x, top - r.y), QPoint(right - r.x - 1, bottom - r.y - 1)) & out.rect();
+    if (shown.isEmpty()) return;
+    RenderRegion part = r;
+    part.scaledWidth = right - left;
+    part.scaledHeight = bottom - top;
+    part.x = shown.left() + r.x - left;
+    part.y = shown.top() + r.y - top;
+    part.width = shown.width();
+    part.height = shown.height();
+    const int stride = int(out.bytesPerLine() / 4);
+    uint32_t* at = reinterpret_cast<uint32_t*>(out.bits()) + shown.top() * stride + shown.left();
+    renderRegion(*preview, part, at, stride);
+}
+
+QRect CRavloView::visibleImageRect() const {
+    const kit::Image* image = m_pDocument->GetImage();
+    if (!image || !image->isValid()) return {};
+    const QRect whole(0, 0, int(image->width()), int(image->height()));
+    if (m_pDocument->m_bStretch) return whole;
+    const QPoint first = toImage(QPoint(0, 0));
+    const QPoint last = toImage(QPoint(viewport()->width() - 1, viewport()->height() - 1));
+    return QRect(first, last).normalized().adjusted(-1, -1, 1, 1) & whole;
 }
 
 void CRavloView::paintEvent(QPaintEvent*) {

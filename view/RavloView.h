@@ -9,6 +9,7 @@
 
 #include "document/DocumentHost.h"
 #include "document/core/CommandTarget.h"
+#include "view/core/RegionRenderer.h"
 
 class QPrinter;
 
@@ -45,6 +46,7 @@ public:
 
     // Renders the visible part into an image the size of the viewport (also used by paint).
     QImage renderViewport() const;
+    QRect visibleImageRect() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,6 +68,7 @@ private:
     void setRangeFromImage();
     void updateScrollBars();
     void fitChildFrame();
+    void drawPreview(QImage& out, const RenderRegion& region, const kit::Image& image) const;
 
     CRavloDoc* m_pDocument;
     QSize m_range;
