@@ -8,5 +8,6 @@ void registerDialogs();
 
 // The families of dialogs.
 void registerGeometryDialogs();
+void registerToneDialogs();
 
 }  // namespace ravlo
