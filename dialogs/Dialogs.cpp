@@ -6,6 +6,8 @@ namespace ravlo {
 void registerDialogs() {
     registerGeometryDialogs();
     registerToneDialogs();
+    registerCustomFilterDialog();
+    registerPaletteDialog();
 }
 
 }  // namespace ravlo

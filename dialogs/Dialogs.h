@@ -9,5 +9,7 @@ void registerDialogs();
 // The families of dialogs.
 void registerGeometryDialogs();
 void registerToneDialogs();
+void registerCustomFilterDialog();
+void registerPaletteDialog();
 
 }  // namespace ravlo
