@@ -6,4 +6,7 @@ namespace ravlo {
 // Registers every command dialog; called once when the program starts.
 void registerDialogs();
 
+// The families.
+void registerNewImageDialogs();  // Combine, FFT, Mix, JPEG compression, Add Shadow
+
 }  // namespace ravlo

@@ -7,6 +7,7 @@
 #include <QCursor>
 
 #include "document/CommandDialogs.h"
+#include "document/MadeImages.h"
 #include "document/RavloEvents.h"
 #include "document/core/Frames.h"
 #include "document/core/ParameterStore.h"
@@ -464,6 +465,7 @@ void CRavloDoc::runOnInterfaceThread(const Command& command, const kit::Operatio
         EndTiming();
     }
     RefreshStatusBar();
+    if (ok && !io.outputs.empty()) openCommandOutputs(*this, command.id, io.outputs);
     if (changes) {
         UpdateAllViews(kNewImageHint);
     } else if (ok && !io.report.empty()) {
