@@ -5,6 +5,7 @@ namespace ravlo {
 // Each family of dialogs registers its own numbers.
 void registerDialogs() {
     registerNewImageDialogs();
+    registerRecognizeDialog();
 }
 
 }  // namespace ravlo

@@ -8,5 +8,6 @@ void registerDialogs();
 
 // The families.
 void registerNewImageDialogs();  // Combine, FFT, Mix, JPEG compression, Add Shadow
+void registerRecognizeDialog();  // the result file of Recognize
 
 }  // namespace ravlo
