@@ -6,6 +6,7 @@ namespace ravlo {
 void registerDialogs() {
     registerNewImageDialogs();
     registerRecognizeDialog();
+    registerOptionsDialog();
 }
 
 }  // namespace ravlo

@@ -9,5 +9,6 @@ void registerDialogs();
 // The families.
 void registerNewImageDialogs();  // Combine, FFT, Mix, JPEG compression, Add Shadow
 void registerRecognizeDialog();  // the result file of Recognize
+void registerOptionsDialog();    // Options with the EXIF summary
 
 }  // namespace ravlo
