@@ -10,6 +10,7 @@
 #include "app/MessageBox.h"
 #include "app/Settings.h"
 #include "dialogs/Dialogs.h"
+#include "dialogs/OptionsDialog.h"
 #include "document/RavloDoc.h"
 #include "document/RavloEvents.h"
 #include "frame/ClientBackground.h"
@@ -151,6 +152,7 @@ bool CRavloApp::hasHandler(CommandId id) const {
     switch (id) {
     case CommandId::New: case CommandId::Open: case CommandId::PrintSetup: case CommandId::About:
     case CommandId::CloseAll:
+    case CommandId::Options:  // the defaults, when no document is open
         return true;
     default: return false;
     }
@@ -163,6 +165,7 @@ void CRavloApp::runCommand(CommandId id) {
     case CommandId::PrintSetup: OnFilePrintSetup(); break;
     case CommandId::About: OnAppAbout(); break;
     case CommandId::CloseAll: OnCloseAll(); break;
+    case CommandId::Options: OnOptions(); break;
     default: break;
     }
 }
@@ -209,6 +212,18 @@ void CRavloApp::OnCloseAll() {
         m_pMainFrame->clearPanes();
         m_pMainFrame->updateTitle();
     }
+}
+
+// Without a document only the program's own JPEG and RAW options are kept.
+void CRavloApp::OnOptions() {
+    SaveOptions values;
+    values.jpegQuality = m_fJpegQuality;
+    values.jpeg = uint32_t(m_nJpegOptions);
+    values.raw = uint32_t(m_nRawOptions);
+    if (!runOptionsDialog(values, m_pMainFrame.get())) return;
+    m_fJpegQuality = values.jpegQuality;
+    m_nJpegOptions = int(values.jpeg);
+    m_nRawOptions = int(values.raw);
 }
 
 void CRavloApp::OnAppAbout() {

@@ -60,6 +60,7 @@ public:
     void OnFileOpen();
     void OnCloseAll();
     void OnAppAbout();
+    void OnOptions();
     void OnFilePrintSetup();
 
     CMainFrame* mainFrame() const { return m_pMainFrame.get(); }

@@ -8,6 +8,9 @@ void registerDialogs() {
     registerToneDialogs();
     registerCustomFilterDialog();
     registerPaletteDialog();
+    registerNewImageDialogs();
+    registerRecognizeDialog();
+    registerOptionsDialog();
 }
 
 }  // namespace ravlo

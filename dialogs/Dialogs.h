@@ -11,5 +11,8 @@ void registerGeometryDialogs();
 void registerToneDialogs();
 void registerCustomFilterDialog();
 void registerPaletteDialog();
+void registerNewImageDialogs();  // Combine, FFT, Mix, JPEG compression, Add Shadow
+void registerRecognizeDialog();  // the result file of Recognize
+void registerOptionsDialog();    // Options with the EXIF summary
 
 }  // namespace ravlo

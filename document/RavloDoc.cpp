@@ -7,6 +7,8 @@
 #include <QCursor>
 
 #include "document/CommandDialogs.h"
+#include "document/MadeImages.h"
+#include "document/OcrRecognizer.h"
 #include "document/RavloEvents.h"
 #include "document/core/Frames.h"
 #include "document/core/ParameterStore.h"
@@ -385,6 +387,7 @@ bool CRavloDoc::hasHandler(CommandId id) const {
     case CommandId::Save: case CommandId::SaveAs: case CommandId::Duplicate: case CommandId::Undo:
     case CommandId::Redo: case CommandId::PreviousFrame: case CommandId::NextFrame: case CommandId::PlayAnimation:
         return true;
+    case CommandId::Recognize: return recognitionAvailable();
     default: {
         // An image command runs once its operation is in the catalogue and its dialog exists;
         // a command without an operation is its dialog's work.
@@ -418,6 +421,7 @@ void CRavloDoc::runCommand(CommandId id) {
     case CommandId::PreviousFrame: previousFrame(); return;
     case CommandId::NextFrame: nextFrame(); return;
     case CommandId::PlayAnimation: setPlayAnimation(!m_bPlayAnimation); return;
+    case CommandId::Recognize: recognize(*this); return;
     default: break;
     }
     const Command* command = findCommand(id);
@@ -478,6 +482,7 @@ void CRavloDoc::runOnInterfaceThread(const Command& command, const kit::Operatio
         EndTiming();
     }
     RefreshStatusBar();
+    if (ok && !io.outputs.empty()) openCommandOutputs(*this, command.id, io.outputs);
     if (changes) {
         UpdateAllViews(kNewImageHint);
     } else if (ok && !io.report.empty()) {

@@ -36,15 +36,23 @@ CommandContext CommandDispatcher::context() const {
     return c;
 }
 
+// A document's command that the program also handles (Options) goes to the program while no
+// document is open.
+CommandTarget* CommandDispatcher::handler(const Command& command) const {
+    CommandTarget* owner = target(command.owner);
+    if (!owner && command.owner == Owner::Document && theApp() && theApp()->hasHandler(command.id)) return theApp();
+    return owner;
+}
+
 bool CommandDispatcher::enabled(const Command& command, const CommandContext& context) const {
-    const CommandTarget* owner = target(command.owner);
+    const CommandTarget* owner = handler(command);
     return owner && owner->hasHandler(command.id) && ruleAllows(command.enable, context);
 }
 
 bool CommandDispatcher::run(CommandId id) {
     const Command* command = findCommand(id);
     if (!command || !enabled(*command, context())) return false;
-    target(command->owner)->runCommand(id);
+    handler(*command)->runCommand(id);
     return true;
 }
 

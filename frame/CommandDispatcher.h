@@ -16,6 +16,9 @@ public:
     explicit CommandDispatcher(CMainFrame& frame) : m_frame(frame) {}
 
     CommandTarget* target(Owner owner) const;
+    // The object that runs the command now: its owner, or the program for the document
+    // commands it also handles while no document is open.
+    CommandTarget* handler(const Command& command) const;
     CommandContext context() const;
     bool enabled(const Command& command, const CommandContext& context) const;
     // Runs the command if it is enabled now; false when it was not.
