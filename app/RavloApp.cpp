@@ -10,10 +10,12 @@
 #include "app/MessageBox.h"
 #include "app/Settings.h"
 #include "dialogs/Dialogs.h"
+#include "document/Clipboard.h"
 #include "document/RavloDoc.h"
 #include "document/RavloEvents.h"
 #include "frame/ClientBackground.h"
 #include "frame/MainFrame.h"
+#include "frame/ScannerSession.h"
 #include "view/RavloView.h"
 
 // The program's resources live in a static library; they must be pulled in by name.
@@ -152,6 +154,8 @@ bool CRavloApp::hasHandler(CommandId id) const {
     case CommandId::New: case CommandId::Open: case CommandId::PrintSetup: case CommandId::About:
     case CommandId::CloseAll:
         return true;
+    case CommandId::Paste: return clipboardOffersPicture();
+    case CommandId::Capture: case CommandId::SelectSource: case CommandId::Acquire: return true;
     default: return false;
     }
 }
@@ -163,6 +167,10 @@ void CRavloApp::runCommand(CommandId id) {
     case CommandId::PrintSetup: OnFilePrintSetup(); break;
     case CommandId::About: OnAppAbout(); break;
     case CommandId::CloseAll: OnCloseAll(); break;
+    case CommandId::Paste: OnEditPaste(); break;
+    case CommandId::Capture: OnCapture(); break;
+    case CommandId::SelectSource: OnSelectSource(); break;
+    case CommandId::Acquire: OnAcquire(); break;
     default: break;
     }
 }

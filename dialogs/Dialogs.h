@@ -5,5 +5,6 @@ namespace ravlo {
 
 // Registers every command dialog; called once when the program starts.
 void registerDialogs();
+void registerGraphDataDialog();
 
 }  // namespace ravlo

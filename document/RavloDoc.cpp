@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QCursor>
 
+#include "document/Clipboard.h"
 #include "document/CommandDialogs.h"
 #include "document/RavloEvents.h"
 #include "document/core/Frames.h"
@@ -384,7 +385,9 @@ bool CRavloDoc::hasHandler(CommandId id) const {
     switch (id) {
     case CommandId::Save: case CommandId::SaveAs: case CommandId::Duplicate: case CommandId::Undo:
     case CommandId::Redo: case CommandId::PreviousFrame: case CommandId::NextFrame: case CommandId::PlayAnimation:
+    case CommandId::Copy:
         return true;
+    case CommandId::PasteTo: return clipboardOffersPicture();
     default: {
         // An image command runs once its operation is in the catalogue and its dialog exists;
         // a command without an operation is its dialog's work.
@@ -418,6 +421,8 @@ void CRavloDoc::runCommand(CommandId id) {
     case CommandId::PreviousFrame: previousFrame(); return;
     case CommandId::NextFrame: nextFrame(); return;
     case CommandId::PlayAnimation: setPlayAnimation(!m_bPlayAnimation); return;
+    case CommandId::Copy: copyToClipboard(); return;
+    case CommandId::PasteTo: pasteFromClipboard(); return;
     default: break;
     }
     const Command* command = findCommand(id);
