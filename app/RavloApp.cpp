@@ -11,10 +11,12 @@
 #include "app/Settings.h"
 #include "dialogs/Dialogs.h"
 #include "dialogs/OptionsDialog.h"
+#include "document/Clipboard.h"
 #include "document/RavloDoc.h"
 #include "document/RavloEvents.h"
 #include "frame/ClientBackground.h"
 #include "frame/MainFrame.h"
+#include "frame/ScannerSession.h"
 #include "view/RavloView.h"
 
 // The program's resources live in a static library; they must be pulled in by name.
@@ -154,6 +156,8 @@ bool CRavloApp::hasHandler(CommandId id) const {
     case CommandId::CloseAll:
     case CommandId::Options:  // the defaults, when no document is open
         return true;
+    case CommandId::Paste: return clipboardOffersPicture();
+    case CommandId::Capture: case CommandId::SelectSource: case CommandId::Acquire: return true;
     default: return false;
     }
 }
@@ -166,6 +170,10 @@ void CRavloApp::runCommand(CommandId id) {
     case CommandId::About: OnAppAbout(); break;
     case CommandId::CloseAll: OnCloseAll(); break;
     case CommandId::Options: OnOptions(); break;
+    case CommandId::Paste: OnEditPaste(); break;
+    case CommandId::Capture: OnCapture(); break;
+    case CommandId::SelectSource: OnSelectSource(); break;
+    case CommandId::Acquire: OnAcquire(); break;
     default: break;
     }
 }

@@ -18,6 +18,7 @@ namespace ravlo {
 
 class CRavloDoc;
 class CMainFrame;
+class ScannerSession;
 
 class CRavloApp : public QObject, public DocumentHost, public CommandTarget {
     Q_OBJECT
@@ -62,6 +63,15 @@ public:
     void OnAppAbout();
     void OnOptions();
     void OnFilePrintSetup();
+    // New documents from outside the program (NewImageSources.cpp).
+    void OnEditPaste();
+    void OnCapture();
+    void OnSelectSource();
+    void OnAcquire();
+    ScannerSession& scanner();
+    // A new document holding `image` (kept blank without one), titled `title` with the next
+    // number of made documents in place of %1.
+    CRavloDoc* newDocumentWith(std::unique_ptr<kit::Image> image, const QString& title);
 
     CMainFrame* mainFrame() const { return m_pMainFrame.get(); }
     QPrinter* printer();
@@ -84,6 +94,7 @@ private:
     std::unique_ptr<CMainFrame> m_pMainFrame;
     QList<CRavloDoc*> m_documents;
     std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<ScannerSession> m_scanner;
 };
 
 inline CRavloApp* theApp() { return CRavloApp::instance(); }

@@ -11,6 +11,7 @@ void registerDialogs() {
     registerNewImageDialogs();
     registerRecognizeDialog();
     registerOptionsDialog();
+    registerGraphDataDialog();
 }
 
 }  // namespace ravlo

@@ -5,6 +5,7 @@ namespace ravlo {
 
 // Registers every command dialog; called once when the program starts.
 void registerDialogs();
+void registerGraphDataDialog();
 
 // The families of dialogs.
 void registerGeometryDialogs();

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QCursor>
 
+#include "document/Clipboard.h"
 #include "document/CommandDialogs.h"
 #include "document/MadeImages.h"
 #include "document/OcrRecognizer.h"
@@ -386,8 +387,10 @@ bool CRavloDoc::hasHandler(CommandId id) const {
     switch (id) {
     case CommandId::Save: case CommandId::SaveAs: case CommandId::Duplicate: case CommandId::Undo:
     case CommandId::Redo: case CommandId::PreviousFrame: case CommandId::NextFrame: case CommandId::PlayAnimation:
+    case CommandId::Copy:
         return true;
     case CommandId::Recognize: return recognitionAvailable();
+    case CommandId::PasteTo: return clipboardOffersPicture();
     default: {
         // An image command runs once its operation is in the catalogue and its dialog exists;
         // a command without an operation is its dialog's work.
@@ -422,6 +425,8 @@ void CRavloDoc::runCommand(CommandId id) {
     case CommandId::NextFrame: nextFrame(); return;
     case CommandId::PlayAnimation: setPlayAnimation(!m_bPlayAnimation); return;
     case CommandId::Recognize: recognize(*this); return;
+    case CommandId::Copy: copyToClipboard(); return;
+    case CommandId::PasteTo: pasteFromClipboard(); return;
     default: break;
     }
     const Command* command = findCommand(id);

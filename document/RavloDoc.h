@@ -79,6 +79,13 @@ public:
     void runCommand(CommandId id) override;
     CommandUi commandUi(CommandId id) const override;
 
+    // Clipboard: Copy puts the picture (or its selected part) on the clipboard; PasteTo hands
+    // the clipboard's picture to pasteTo, which places it at the image's top left corner as
+    // one undo step.
+    void copyToClipboard();
+    void pasteFromClipboard();
+    void pasteTo(std::unique_ptr<kit::Image> picture);
+
     // Frames and animation.
     void previousFrame();
     void nextFrame();

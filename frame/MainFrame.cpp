@@ -15,6 +15,7 @@
 
 #include "app/RavloApp.h"
 #include "app/Settings.h"
+#include "dialogs/HistogramPanel.h"
 #include "document/RavloDoc.h"
 #include "document/RavloEvents.h"
 #include "document/core/CommandTable.h"
@@ -267,7 +268,7 @@ bool CMainFrame::hasHandler(CommandId id) const {
     case CommandId::ToolBar: case CommandId::CmdBar: case CommandId::PaintToolBar: case CommandId::ColorPaneBar:
     case CommandId::StatusBar: case CommandId::FullScreen: case CommandId::MenuDefault: case CommandId::MenuXP:
     case CommandId::Close: case CommandId::NewWindow: case CommandId::Cascade: case CommandId::Tile:
-    case CommandId::ArrangeIcons: case CommandId::Exit:
+    case CommandId::ArrangeIcons: case CommandId::Exit: case CommandId::Histogram:
         return true;
     default: return false;
     }
@@ -285,6 +286,7 @@ CommandUi CMainFrame::commandUi(CommandId id) const {
     case CommandId::FullScreen: ui.checked = m_bFullScreen; break;
     case CommandId::MenuDefault: ui.checked = m_nMenuStyle == 0; break;
     case CommandId::MenuXP: ui.checked = m_nMenuStyle == 1; break;
+    case CommandId::Histogram: ui.checked = m_histogramPanel && m_histogramPanel->isVisible(); break;
     default: break;
     }
     return ui;
@@ -295,6 +297,7 @@ void CMainFrame::updateCommandStates() {
     setPaneText(5, keys.caps ? QStringLiteral("CAP") : QString());
     setPaneText(6, keys.num ? QStringLiteral("NUM") : QString());
     setPaneText(7, keys.scroll ? QStringLiteral("SCRL") : QString());
+    if (m_histogramPanel) m_histogramPanel->refresh();
     const CommandContext context = m_dispatcher.context();
     for (const Command& command : commandTable()) {
         QAction* a = action(command.id);
@@ -347,6 +350,10 @@ void CMainFrame::runCommand(CommandId id) {
     case CommandId::Tile: m_client->tileSubWindows(); break;
     case CommandId::ArrangeIcons: m_client->tileSubWindows(); break;
     case CommandId::Exit: close(); break;
+    case CommandId::Histogram:
+        if (!m_histogramPanel) m_histogramPanel = new HistogramPanel([this] { return activeDocument(); }, this);
+        m_histogramPanel->setVisible(!m_histogramPanel->isVisible());
+        break;
     default: break;
     }
 }

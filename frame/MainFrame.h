@@ -23,6 +23,7 @@ namespace ravlo {
 class CRavloDoc;
 class CRavloView;
 class ClientBackground;
+class HistogramPanel;
 class CMainFrame : public QMainWindow, public CommandTarget {
     Q_OBJECT
 public:
@@ -64,6 +65,7 @@ public:
     // The menu shown: 129 while a document is open, 128 without.
     int currentMenu() const { return m_nCurrentMenu; }
     void rebuildMenus();
+    HistogramPanel* histogramPanel() const { return m_histogramPanel; }
     // Files dropped on the window open as documents, as by Open.
     void openDroppedFiles(const QMimeData* data);
 
@@ -88,6 +90,7 @@ private:
     QHash<int, QToolBar*> m_toolBars;
     QList<QLabel*> m_panes;
     QTimer m_idleUpdate;
+    HistogramPanel* m_histogramPanel = nullptr;  // made when first shown
     bool m_bFullScreen = false;
     int m_nMenuStyle = 1;
     int m_nCurrentMenu = 0;

@@ -1,0 +1,142 @@
+// Copy, Paste and PasteTo inside one program: the formats Copy offers, what a paste keeps,
+// pictures other programs offer, and when the paste commands are enabled.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+
+#include "ClipboardPictures.h"
+#include "DesktopTestSupport.h"
+#include "document/Clipboard.h"
+#include "kit/ImageDump.h"
+
+using namespace ravlo;
+using namespace ravlo::test;
+
+namespace {
+
+QAction* commandAction(Program& p, CommandId id) {
+    p.frame().updateCommandStates();
+    return p.frame().action(id);
+}
+
+void putOnClipboard(const QString& format, const QByteArray& bytes) {
+    auto* data = new QMimeData;
+    data->setData(format, bytes);
+    QGuiApplication::clipboard()->setMimeData(data);
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+class ClipboardTest : public QObject {
+    Q_OBJECT
+private slots:
+    void plainPictureGoesAsBmpAndPngOnly() {
+        Program p;
+        QVERIFY(p.start());
+        const kit::Image picture = testPicture(13, 7);
+        p.activeDocument()->ReplaceImage(std::make_unique<kit::Image>(picture));
+        p.frame().onCommand(CommandId::Copy);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->formats().contains(QString::fromLatin1(kRavloImageMime)), false);
+        // Both standard forms hold the same picture.
+        for (const char* format : {kBmpMime, kPngMime}) {
+            const QByteArray bytes = data->data(QString::fromLatin1(format));
+            kit::Image decoded;
+            QVERIFY2(decoded.decode(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())), format);
+            QCOMPARE(pictureDifference(decoded, picture), QString());
+        }
+    }
+
+    // The dump carries what the standard forms lose; the selection's box is what is copied.
+    void pasteKeepsPaletteAlphaSelectionAndTransparency() {
+        Program p;
+        QVERIFY(p.start());
+        const kit::Image picture = richPicture();
+        p.activeDocument()->ReplaceImage(std::make_unique<kit::Image>(picture));
+        p.frame().onCommand(CommandId::Copy);
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(kRavloImageMime)));
+
+        QString error;
+        const std::unique_ptr<kit::Image> expected = copySource(picture, error);
+        QVERIFY(expected);
+        QCOMPARE(expected->width(), 5u);
+        QCOMPARE(expected->height(), 3u);
+        for (int n = 1; n <= 2; ++n) {
+            QVERIFY(commandAction(p, CommandId::Paste)->isEnabled());
+            p.frame().onCommand(CommandId::Paste);
+            CRavloDoc* pasted = p.activeDocument();
+            QCOMPARE(pasted->title(), QStringLiteral("Clipboard Image %1").arg(n));
+            QCOMPARE(pictureDifference(*pasted->GetImage(), *expected), QString());
+        }
+        QVERIFY(p.messages.isEmpty());
+    }
+
+    void picturesOfOtherProgramsPaste() {
+        Program p;
+        QVERIFY(p.start());
+        kit::Image picture = testPicture(11, 4);
+        for (uint32_t type : {kit::kTypePng, kit::kTypeBmp, kit::kTypeJpg}) {
+            std::vector<uint8_t> bytes;
+            QVERIFY(kit::Image(picture).encode(bytes, type));
+            const QString format = type == kit::kTypePng ? QStringLiteral("image/png")
+                                 : type == kit::kTypeBmp ? QStringLiteral("image/bmp")
+                                                         : QStringLiteral("image/jpeg");
+            putOnClipboard(format, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+            p.frame().onCommand(CommandId::Paste);
+            const kit::Image* pasted = p.activeDocument()->GetImage();
+            QCOMPARE(pasted->width(), 11u);
+            QCOMPARE(pasted->height(), 4u);
+            if (type != kit::kTypeJpg) QCOMPARE(pictureDifference(*pasted, picture), QString());
+        }
+    }
+
+    // Without a picture on the clipboard neither paste command runs; damaged data pastes nothing.
+    void pasteNeedsAPicture() {
+        Program p;
+        QVERIFY(p.start());
+        putOnClipboard(QStringLiteral("text/plain"), "just text");
+        QVERIFY(!commandAction(p, CommandId::Paste)->isEnabled());
+        QVERIFY(!commandAction(p, CommandId::PasteTo)->isEnabled());
+        const int documents = int(p.app().documents().size());
+        p.frame().onCommand(CommandId::Paste);
+        QCOMPARE(int(p.app().documents().size()), documents);
+
+        putOnClipboard(QString::fromLatin1(kRavloImageMime), QByteArray(300, '\x07'));
+        kit::Image out;
+        QVERIFY(!readClipboard(out));
+        p.frame().onCommand(CommandId::Paste);  // a new document that keeps its blank picture
+        QCOMPARE(p.activeDocument()->title(), QStringLiteral("Clipboard Image 1"));
+        QCOMPARE(p.activeDocument()->GetImage()->width(), 320u);
+    }
+
+    // PasteTo places the picture at the top left corner as one undo step.
+    void pasteToPlacesThePictureAtTheTopLeft() {
+        Program p;
+        QVERIFY(p.start());
+        CRavloDoc* doc = p.activeDocument();
+        const kit::Image before = *doc->GetImage();  // white 320 x 240
+        kit::Image picture(3, 2, 24);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) picture.setPixelColor(x, y, kit::Rgb{0, 0, uint8_t(100 + 10 * x), 0});
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setMimeData(clipboardData(picture).release());
+        QApplication::processEvents();
+        QVERIFY(commandAction(p, CommandId::PasteTo)->isEnabled());
+        p.frame().onCommand(CommandId::PasteTo);
+        const kit::Image* image = doc->GetImage();
+        const int32_t top = int32_t(image->height()) - 1;
+        QCOMPARE(image->pixelColor(2, top).red, uint8_t(120));
+        QCOMPARE(image->pixelColor(0, top - 1).red, uint8_t(100));
+        QCOMPARE(image->pixelColor(3, top).red, uint8_t(255));
+        QCOMPARE(image->pixelColor(0, top - 2).red, uint8_t(255));
+        QCOMPARE(doc->history().undoCount(), 1);
+        doc->Undo();
+        QCOMPARE(pictureDifference(*doc->GetImage(), before), QString());
+    }
+};
+
+QTEST_MAIN(ClipboardTest)
+#include "tst_clipboard.moc"
