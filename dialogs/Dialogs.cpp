@@ -4,6 +4,7 @@ namespace ravlo {
 
 // Each family of dialogs registers its own numbers.
 void registerDialogs() {
+    registerTextDialogs();
 }
 
 }  // namespace ravlo

@@ -5,5 +5,7 @@ namespace ravlo {
 
 // Registers every command dialog; called once when the program starts.
 void registerDialogs();
+// The text tool's dialog (163).
+void registerTextDialogs();
 
 }  // namespace ravlo

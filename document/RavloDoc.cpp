@@ -384,6 +384,7 @@ bool CRavloDoc::hasHandler(CommandId id) const {
     switch (id) {
     case CommandId::Save: case CommandId::SaveAs: case CommandId::Duplicate: case CommandId::Undo:
     case CommandId::Redo: case CommandId::PreviousFrame: case CommandId::NextFrame: case CommandId::PlayAnimation:
+    case CommandId::Crop: case CommandId::RemoveSelection: case CommandId::SetTransparency:
         return true;
     default: {
         // An image command runs once its operation is in the catalogue and its dialog exists;
@@ -418,7 +419,9 @@ void CRavloDoc::runCommand(CommandId id) {
     case CommandId::PreviousFrame: previousFrame(); return;
     case CommandId::NextFrame: nextFrame(); return;
     case CommandId::PlayAnimation: setPlayAnimation(!m_bPlayAnimation); return;
-    default: break;
+    default:
+        if (runSelectionCommand(id)) return;
+        break;
     }
     const Command* command = findCommand(id);
     if (!command || (command->dialog != 0 && !askDialog(*command))) return;
