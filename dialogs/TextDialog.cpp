@@ -1,6 +1,5 @@
 #include "dialogs/TextDialog.h"
 
-#include <algorithm>
 #include <tuple>
 
 #include <QButtonGroup>
@@ -20,6 +19,7 @@
 #include "dialogs/DialogRun.h"
 #include "document/CommandDialogs.h"
 #include "frame/IconButton.h"
+#include "view/TextFont.h"
 
 namespace ravlo {
 
@@ -32,9 +32,6 @@ enum Control {
 };
 constexpr int kDialogNumber = 163;
 constexpr int kMaxText = 4095;
-
-QColor fromColorref(uint32_t c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); }
-uint32_t toColorref(const QColor& c) { return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16; }
 
 QSlider* slider(QWidget* parent, int number, int maximum, int tick, int line, int page, int value) {
     auto* s = new QSlider(Qt::Horizontal, parent);
@@ -49,30 +46,6 @@ QSlider* slider(QWidget* parent, int number, int maximum, int tick, int line, in
 }
 
 }  // namespace
-
-QFont TextDialog::fontOf(const kit::LogFont& font) {
-    QFont f(QString::fromUtf16(font.faceName));
-    f.setPixelSize(font.height < 0 ? -font.height : font.height > 0 ? font.height : 16);
-    f.setBold(font.weight >= 700);
-    f.setItalic(font.italic != 0);
-    f.setUnderline(font.underline != 0);
-    f.setStrikeOut(font.strikeOut != 0);
-    return f;
-}
-
-void TextDialog::setFont(kit::LogFont& font, const QFont& qfont) {
-    const QString family = qfont.family().left(31);
-    size_t i = 0;
-    for (; i < size_t(family.size()); ++i) font.faceName[i] = family.at(qsizetype(i)).unicode();
-    font.faceName[i] = 0;
-    // Character height in pixels, from points at the screen's 96 dots per inch when needed.
-    const int pixels = qfont.pixelSize() > 0 ? qfont.pixelSize() : int(qfont.pointSizeF() * 96 / 72 + 0.5);
-    font.height = -std::max(1, pixels);
-    font.weight = qfont.bold() ? 700 : 400;
-    font.italic = qfont.italic();
-    font.underline = qfont.underline();
-    font.strikeOut = qfont.strikeOut();
-}
 
 TextDialog::TextDialog(const kit::TextInfo& settings, QWidget* parent) : QDialog(parent), m_settings(settings) {
     setObjectName(QString::number(kDialogNumber));
@@ -181,13 +154,13 @@ TextDialog::TextDialog(const kit::TextInfo& settings, QWidget* parent) : QDialog
 
 // The edit shows the text as it will look: its font, the text colour on the background colour.
 void TextDialog::applyLook() {
-    m_edit->setFont(fontOf(m_settings.font));
+    m_edit->setFont(fontOfRecord(m_settings.font));
     QPalette p = m_edit->palette();
-    p.setColor(QPalette::Text, fromColorref(m_settings.textColor));
-    p.setColor(QPalette::Base, m_settings.opaque ? fromColorref(m_settings.backgroundColor) : QColor(Qt::black));
+    p.setColor(QPalette::Text, colourOfColorref(m_settings.textColor));
+    p.setColor(QPalette::Base, m_settings.opaque ? colourOfColorref(m_settings.backgroundColor) : QColor(Qt::black));
     m_edit->setPalette(p);
-    m_backgroundColour->setFaceColour(fromColorref(m_settings.backgroundColor));
-    if (auto* text = controlOf<IconButton>(*this, kTextColour)) text->setFaceColour(fromColorref(m_settings.textColor));
+    m_backgroundColour->setFaceColour(colourOfColorref(m_settings.backgroundColor));
+    if (auto* text = controlOf<IconButton>(*this, kTextColour)) text->setFaceColour(colourOfColorref(m_settings.textColor));
 }
 
 void TextDialog::enableBackground() {
@@ -196,16 +169,16 @@ void TextDialog::enableBackground() {
 }
 
 void TextDialog::chooseFont() {
-    QFontDialog dialog(fontOf(m_settings.font), this);
+    QFontDialog dialog(fontOfRecord(m_settings.font), this);
     if (runDialog(dialog) != QDialog::Accepted) return;
-    setFont(m_settings.font, dialog.currentFont());
+    setRecordFont(m_settings.font, dialog.currentFont());
     applyLook();
 }
 
 void TextDialog::chooseColour(uint32_t& colorref) {
-    QColorDialog dialog(fromColorref(colorref), this);
+    QColorDialog dialog(colourOfColorref(colorref), this);
     if (runDialog(dialog) != QDialog::Accepted) return;
-    colorref = toColorref(dialog.currentColor());
+    colorref = colorrefOf(dialog.currentColor());
     applyLook();
 }
 

@@ -21,10 +21,6 @@ public:
     // The settings as the dialog leaves them (the text read back from the edit).
     kit::TextInfo settings() const;
 
-    // The font description of a record as a Qt font, and back (the colour stays out of it).
-    static QFont fontOf(const kit::LogFont& font);
-    static void setFont(kit::LogFont& font, const QFont& qfont);
-
 private:
     void chooseFont();
     void chooseColour(uint32_t& colorref);

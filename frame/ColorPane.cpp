@@ -7,6 +7,7 @@
 #include "app/RavloApp.h"
 #include "dialogs/DialogRun.h"
 #include "frame/MainFrame.h"
+#include "view/TextFont.h"
 #include "view/ToolCursors.h"
 #include "view/core/Painter.h"
 
@@ -20,9 +21,6 @@ constexpr std::array<uint32_t, 32> kStartPalette = {
     0xFFFFFF, 0xC0C0C0, 0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF,
     0x80FFFF, 0x80FF00, 0xFFFF80, 0xFF8080, 0x8000FF, 0x4080FF, 0x00FF80, 0xFF0080,
 };
-
-QColor fromColorref(uint32_t c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); }
-uint32_t toColorref(const QColor& c) { return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16; }
 
 void setStatus(const QString& text) {
     if (CMainFrame* frame = theApp() ? theApp()->mainFrame() : nullptr) frame->setPaneText(0, text);
@@ -75,19 +73,19 @@ bool ColorPane::swatchAt(QPoint p, int& row, int& column) {
 void ColorPane::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const bool bound = isBound();
-    const QColor frameColour = fromColorref(0xE18080);
+    const QColor frameColour = colourOfColorref(0xE18080);
     const QColor grey(90, 90, 90);
     p.setPen(QPen(frameColour, 2));
-    p.setBrush(bound ? fromColorref(colour()) : grey);
+    p.setBrush(bound ? colourOfColorref(colour()) : grey);
     p.drawRect(QRect(QPoint(2, 2), QPoint(42, 42)).adjusted(1, 1, -1, -1));
     p.setPen(QPen(frameColour, 1));
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 16; ++c) {
-            p.setBrush(bound ? fromColorref(swatch(r, c)) : grey);
+            p.setBrush(bound ? colourOfColorref(swatch(r, c)) : grey);
             p.drawRect(swatchRect(r, c).adjusted(0, 0, -1, -1));
         }
     if (bound && m_hotRow >= 0) {
-        p.setPen(QPen(fromColorref(0x0040FF), 2));
+        p.setPen(QPen(colourOfColorref(0x0040FF), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRect(QPoint(44 + 20 * m_hotColumn, 20 * m_hotRow), QPoint(64 + 20 * m_hotColumn, 20 * m_hotRow + 20))
                        .adjusted(1, 1, -1, -1));
@@ -132,9 +130,9 @@ void ColorPane::mouseDoubleClickEvent(QMouseEvent* event) {
     int row, column;
     if (event->button() != Qt::LeftButton || !isBound() || !swatchAt(event->position().toPoint(), row, column)) return;
     uint32_t& slot = m_palette[size_t(row * 16 + column)];
-    QColorDialog dialog(fromColorref(slot), this);
+    QColorDialog dialog(colourOfColorref(slot), this);
     if (runDialog(dialog) != QDialog::Accepted) return;
-    slot = toColorref(dialog.currentColor());
+    slot = colorrefOf(dialog.currentColor());
     setColour(slot);
 }
 

@@ -6,20 +6,15 @@
 #include <QScrollBar>
 
 #include "view/QtImage.h"
+#include "view/TextFont.h"
 #include "view/core/Painter.h"
 
 namespace ravlo {
 
 namespace {
 
-QColor fromColorref(uint32_t c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); }
-
 QFont fontOf(const kit::TextInfo& settings) {
-    QFont font(QString::fromUtf16(settings.font.faceName));
-    const int height = settings.font.height;
-    font.setPixelSize(height < 0 ? -height : height > 0 ? height : 16);
-    font.setBold(settings.font.weight >= 700);
-    font.setItalic(settings.font.italic != 0);
+    QFont font = fontOfRecord(settings.font);
     font.setStyleStrategy(settings.smooth ? QFont::PreferAntialias : QFont::NoAntialias);
     return font;
 }
@@ -61,7 +56,7 @@ FloatText::FloatText(QWidget* parent, CPainter& painter) : QPlainTextEdit(parent
 void FloatText::setCaptureColours(bool capture) {
     QPalette p = palette();
     p.setColor(QPalette::Base, capture ? QColor(Qt::white) : QColor(Qt::transparent));
-    p.setColor(QPalette::Text, capture ? QColor(Qt::black) : fromColorref(m_settings.textColor));
+    p.setColor(QPalette::Text, capture ? QColor(Qt::black) : colourOfColorref(m_settings.textColor));
     setPalette(p);
 }
 

@@ -137,7 +137,9 @@ CommandUi ViewTools::commandUi(CommandId id) const {
     if (!command) return ui;
     const kit::Image* image = doc().GetImage();
     const bool enabled = image && image->isValid() && !doc().isBusy();
-    ui.checked = doc().m_tool.tool() == command->tool && enabled;
+    // The paint tools and Pick also lose their check mark while disabled.
+    const bool paintTool = isPaintTool(command->tool) || command->tool == ToolCode::Pick;
+    ui.checked = doc().m_tool.tool() == command->tool && (enabled || !paintTool);
     // The flood-fill bar is there only while its tool is.
     if (id == CommandId::ToolFloodFill && !ui.checked) FloodFillBar::hideBar();
     return ui;
