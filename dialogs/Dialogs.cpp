@@ -12,6 +12,7 @@ void registerDialogs() {
     registerRecognizeDialog();
     registerOptionsDialog();
     registerGraphDataDialog();
+    registerTextDialogs();
 }
 
 }  // namespace ravlo

@@ -15,5 +15,7 @@ void registerPaletteDialog();
 void registerNewImageDialogs();  // Combine, FFT, Mix, JPEG compression, Add Shadow
 void registerRecognizeDialog();  // the result file of Recognize
 void registerOptionsDialog();    // Options with the EXIF summary
+// The text tool's dialog (163).
+void registerTextDialogs();
 
 }  // namespace ravlo

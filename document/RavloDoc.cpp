@@ -388,6 +388,7 @@ bool CRavloDoc::hasHandler(CommandId id) const {
     case CommandId::Save: case CommandId::SaveAs: case CommandId::Duplicate: case CommandId::Undo:
     case CommandId::Redo: case CommandId::PreviousFrame: case CommandId::NextFrame: case CommandId::PlayAnimation:
     case CommandId::Copy:
+    case CommandId::Crop: case CommandId::RemoveSelection: case CommandId::SetTransparency:
         return true;
     case CommandId::Recognize: return recognitionAvailable();
     case CommandId::PasteTo: return clipboardOffersPicture();
@@ -427,7 +428,9 @@ void CRavloDoc::runCommand(CommandId id) {
     case CommandId::Recognize: recognize(*this); return;
     case CommandId::Copy: copyToClipboard(); return;
     case CommandId::PasteTo: pasteFromClipboard(); return;
-    default: break;
+    default:
+        if (runSelectionCommand(id)) return;
+        break;
     }
     const Command* command = findCommand(id);
     m_dialogCommand = CommandId::None;

@@ -18,6 +18,7 @@
 #include "document/DocumentHost.h"
 #include "document/core/CommandTable.h"
 #include "document/core/CommandTarget.h"
+#include "document/core/ToolState.h"
 #include "document/core/UndoHistory.h"
 #include "kit/Exif.h"
 #include "kit/Image.h"
@@ -102,6 +103,13 @@ public:
     std::vector<QPoint> m_selPoints = std::vector<QPoint>(8000);
     int m_nSelPoints = 0;
     bool m_bRectSelection = false;
+    ToolState m_tool;
+    // The selection commands (Crop, Remove Selection, Set Transparency... (click)) and the
+    // kit selection made from the polygon when a selection drag ends.
+    bool runSelectionCommand(CommandId id);
+    void selectPolygon();
+    // Completes a pending transparency pick at a top-down image point.
+    void pickTransparency(QPoint at);
     kit::ExifInfo m_exif;
     // Histogram of the image (red, green, blue, grey tables of 256) and its largest count;
     // counted when first asked for after the image changed.

@@ -21,6 +21,7 @@
 #include "document/core/CommandTable.h"
 #include "frame/ChildFrame.h"
 #include "frame/ClientBackground.h"
+#include "frame/ColorPane.h"
 #include "frame/CommandIcons.h"
 #include "frame/KeyIndicators.h"
 #include "frame/MenuStyle.h"
@@ -69,10 +70,9 @@ bool CMainFrame::LoadFrame() {
     QToolBar* pane = new QToolBar(QStringLiteral("Color Pane"), this);
     pane->setObjectName(QStringLiteral("176"));
     pane->setWindowTitle(QStringLiteral("ColorPane"));
-    auto* paneButton = new QWidget(pane);
-    paneButton->setObjectName(QString::number(commandNumber(CommandId::ColorPane)));
-    paneButton->setFixedSize(420, 42);
-    pane->addWidget(paneButton);
+    m_colorPane = new ColorPane(pane);
+    m_colorPane->setObjectName(QString::number(commandNumber(CommandId::ColorPane)));
+    pane->addWidget(m_colorPane);
     addToolBar(Qt::BottomToolBarArea, pane);
     m_toolBars.insert(176, pane);
     createToolBar(178, QStringLiteral("Paint Tool"), Qt::LeftToolBarArea);

@@ -24,6 +24,7 @@ class CRavloDoc;
 class CRavloView;
 class ClientBackground;
 class HistogramPanel;
+class ColorPane;
 class CMainFrame : public QMainWindow, public CommandTarget {
     Q_OBJECT
 public:
@@ -46,6 +47,7 @@ public:
     QAction* action(CommandId id) const { return m_actions.value(commandNumber(id)); }
     QToolBar* toolBar(int number) const { return m_toolBars.value(number); }
     ClientBackground* client() const { return m_client; }
+    ColorPane* colorPane() const { return m_colorPane; }
     // Runs a command as the menus and keys do, through the dispatcher.
     void onCommand(CommandId id);
     CommandDispatcher& dispatcher() { return m_dispatcher; }
@@ -86,6 +88,7 @@ private:
 
     CommandDispatcher m_dispatcher{*this};
     ClientBackground* m_client = nullptr;
+    ColorPane* m_colorPane = nullptr;
     QHash<int, QAction*> m_actions;
     QHash<int, QToolBar*> m_toolBars;
     QList<QLabel*> m_panes;

@@ -18,6 +18,7 @@
 #include "document/core/Frames.h"
 #include "frame/MainFrame.h"
 #include "view/QtImage.h"
+#include "view/ViewTools.h"
 #include "view/core/RegionRenderer.h"
 #include "view/core/ViewGeometry.h"
 
@@ -29,6 +30,7 @@ CRavloView::CRavloView(CRavloDoc* doc, QWidget* parent) : QAbstractScrollArea(pa
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
+    m_tools = std::make_unique<ViewTools>(*this);
     doc->addView(this);
 }
 
@@ -48,11 +50,12 @@ bool CRavloView::hasHandler(CommandId id) const {
     case CommandId::Print: case CommandId::ZoomIn: case CommandId::ZoomOut: case CommandId::ZoomNormal:
     case CommandId::FitToWindow: case CommandId::Stretch: case CommandId::Smooth:
         return true;
-    default: return false;
+    default: return ViewTools::isToolCommand(id);
     }
 }
 
 CommandUi CRavloView::commandUi(CommandId id) const {
+    if (ViewTools::isToolCommand(id)) return m_tools->commandUi(id);
     CommandUi ui;
     if (id == CommandId::Stretch) ui.checked = m_pDocument->m_bStretch;
     if (id == CommandId::Smooth) ui.checked = m_pDocument->m_bSmooth;
@@ -78,7 +81,9 @@ void CRavloView::runCommand(CommandId id) {
         doc->m_bSmooth = !doc->m_bSmooth;
         doc->UpdateAllViews(0);
         break;
-    default: break;
+    default:
+        if (ViewTools::isToolCommand(id)) m_tools->runCommand(id);
+        break;
     }
 }
 
@@ -153,6 +158,15 @@ QPoint CRavloView::toImage(QPoint client) const {
     return {p.x, p.y};
 }
 
+QPoint CRavloView::toClient(QPoint at) const {
+    const kit::Image* image = m_pDocument->GetImage();
+    Size imageSize = image ? Size{int(image->width()), int(image->height())} : Size{};
+    QPoint s = scrollPosition();
+    Point p = imageToWindow({at.x(), at.y()}, {s.x(), s.y()}, m_pDocument->m_fZoom, m_pDocument->m_bStretch, imageSize,
+                            {viewport()->width(), viewport()->height()});
+    return {p.x, p.y};
+}
+
 // The bars are decided from the whole room of the view, so that bars left from an earlier,
 // smaller frame never stay over a picture that now fits.
 void CRavloView::updateScrollBars() {
@@ -214,6 +228,8 @@ void CRavloView::OnUpdate(int hint) {
         setRangeFromImage();
         updateScrollBars();
     }
+    if (m_firstUpdate) m_tools->bindColorPane();
+    m_tools->onUpdate(hint);
     m_firstUpdate = false;
     viewport()->update();
 }
@@ -306,12 +322,13 @@ void CRavloView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     // While a command changes the image, show what was last drawn and never read the image.
     if (!m_pDocument->isBusy()) {
-        m_lastFrame = renderViewport();
+        m_lastFrame = m_tools->renderWithPreview([this] { return renderViewport(); });
     } else if (m_lastFrame.isNull()) {
         painter.fillRect(viewport()->rect(), palette().color(QPalette::Window));
         return;
     }
     painter.drawImage(0, 0, m_lastFrame);
+    if (!m_pDocument->isBusy()) m_tools->paintOverlay(painter);
 }
 
 void CRavloView::resizeEvent(QResizeEvent* event) {
@@ -329,6 +346,17 @@ void CRavloView::mouseMoveEvent(QMouseEvent* event) {
     if (!image || m_pDocument->isBusy() || !frame) return;
     QPoint p = toImage(event->position().toPoint());
     frame->setPaneText(0, QString::fromStdString(pixelText(*image, {p.x(), p.y()})));
+    m_tools->mouseMove(event);
+}
+
+void CRavloView::mousePressEvent(QMouseEvent* event) {
+    QAbstractScrollArea::mousePressEvent(event);
+    m_tools->mousePress(event);
+}
+
+void CRavloView::mouseReleaseEvent(QMouseEvent* event) {
+    QAbstractScrollArea::mouseReleaseEvent(event);
+    m_tools->mouseRelease(event);
 }
 
 void CRavloView::keyPressEvent(QKeyEvent* event) {
@@ -337,6 +365,7 @@ void CRavloView::keyPressEvent(QKeyEvent* event) {
         QMetaObject::invokeMethod(frame, [frame] { frame->onCommand(CommandId::FullScreen); }, Qt::QueuedConnection);
         return;
     }
+    if (m_tools->keyPress(event)) return;
     // A command key that reached the view (no shortcut took it) still runs its command.
     if (frame && frame->runShortcut(QKeySequence(event->keyCombination()))) return;
     QAbstractScrollArea::keyPressEvent(event);
@@ -344,6 +373,7 @@ void CRavloView::keyPressEvent(QKeyEvent* event) {
 
 void CRavloView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
+    m_tools->bindColorPane();
     m_pDocument->RefreshStatusBar();
 }
 

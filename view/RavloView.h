@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QImage>
+#include <memory>
 
 #include "document/DocumentHost.h"
 #include "document/core/CommandTarget.h"
@@ -16,6 +17,7 @@ class QPrinter;
 namespace ravlo {
 
 class CRavloDoc;
+class ViewTools;
 
 class CRavloView : public QAbstractScrollArea, public DocumentView, public CommandTarget {
     Q_OBJECT
@@ -33,6 +35,10 @@ public:
     CommandUi commandUi(CommandId id) const override;
     // Client position to top-down image coordinates.
     QPoint toImage(QPoint client) const;
+    // Top-down image position to client position.
+    QPoint toClient(QPoint image) const;
+    // The mouse tools, the painter and the floating windows of this view.
+    ViewTools& tools() { return *m_tools; }
     QSize scrollRangeSize() const { return m_range; }
     QPoint scrollPosition() const;
 
@@ -53,6 +59,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -75,6 +83,7 @@ private:
     QImage m_lastFrame;  // what was shown last; painted while a command changes the image
     QBasicTimer m_animation;
     bool m_firstUpdate = true;
+    std::unique_ptr<ViewTools> m_tools;
 };
 
 // The windows of a document, in the order they were opened.

@@ -248,6 +248,16 @@ std::vector<MenuItem> buildDocumentMenu() {
             popup("&Help", items({C::About}))};
 }
 
+// The view's context menu ("Mouse RButton"): one popup with the tools and the commands used
+// most on a picture.
+std::vector<MenuItem> buildMouseMenu() {
+    return {popup("Mouse RButton",
+                  items({C::ToolMove, C::ToolSelect, C::ToolTracker, C::ToolZoom, C::ToolText, C::ToolFloatText, C::ToolFloodFill, C::None,
+                         C::ToolPencil, C::ToolLine, C::ToolDash, C::ToolRectangle, C::ToolFillRectangle, C::ToolEllipse, C::ToolFillEllipse,
+                         C::ToolCircle, C::ToolPick, C::LineWidth1, C::LineWidth5, C::None, C::Crop, C::RemoveSelection, C::SetTransparency,
+                         C::None, C::Undo, C::Redo, C::Copy, C::PasteTo, C::None, C::ZoomIn, C::ZoomOut, C::ZoomNormal, C::FitToWindow}))};
+}
+
 }  // namespace
 
 std::span<const Command> commandTable() { return kCommands; }
@@ -297,7 +307,9 @@ std::span<const CommandId> toolBarCommands(int bar) {
 const std::vector<MenuItem>& menuResource(int number) {
     static const std::vector<MenuItem> noDocument = buildNoDocumentMenu();
     static const std::vector<MenuItem> document = buildDocumentMenu();
+    static const std::vector<MenuItem> mouseMenu = buildMouseMenu();
     static const std::vector<MenuItem> none;
+    if (number == 142) return mouseMenu;
     return number == 128 ? noDocument : number == 129 ? document : none;
 }
 
