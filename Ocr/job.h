@@ -74,7 +74,8 @@ extern ocr_job* current_job;
 
 // Mode bits.
 constexpr int MODE_DATABASE = 2, MODE_ZONING = 4, MODE_NO_COMPARE = 8, MODE_NO_DIVIDE = 16,
-              MODE_NO_CONTEXT = 32, MODE_PACK = 64, MODE_EXTEND_DB = 128, MODE_NO_BUILTIN = 256;
+              MODE_NO_CONTEXT = 32, MODE_PACK = 64, MODE_EXTEND_DB = 128, MODE_NO_BUILTIN = 256,
+              MODE_NO_CLASSIFIER = 512;
 
 // Results of parse_options: go on, or stop the call with success / failure.
 constexpr int OPTIONS_OK = 0, OPTIONS_STOP = 1, OPTIONS_FAIL = -1;

@@ -6,6 +6,7 @@
 #include "Ocr/clean.h"
 #include "Ocr/detect.h"
 #include "Ocr/diag.h"
+#include "Ocr/glyph_classifier.h"
 #include "Ocr/grey_prep.h"
 #include "Ocr/job.h"
 #include "Ocr/output.h"
@@ -115,6 +116,7 @@ int pgm2asc_main(ocr_job* job) {
     compare_chars(page, o.mode);
     progress_step(70, pc);
     try_divide_unknown(job, o.mode);
+    classify_unsure_glyphs(job);
     progress_step(80, pc);
     if (o.verbose & 6) list_shapes(job);
 

@@ -434,7 +434,8 @@ TEST(DatabaseTest, RecognitionPassAsksTheDatabase) {
     // Without the built-in recognizers only the database can name the glyph.
     ASSERT_EQ(ocrtest::run_ocr("-m 258 -p " + dir + " '" + tmp.file("page.pbm") + "'", &out, &err), 0) << err;
     EXPECT_NE(out.find('Q'), std::string::npos) << out;
-    ASSERT_EQ(ocrtest::run_ocr("-m 256 -p " + dir + " '" + tmp.file("page.pbm") + "'", &out, &err), 0) << err;
+    // Without the database either (and without the trained classifier) nothing names it.
+    ASSERT_EQ(ocrtest::run_ocr("-m 768 -p " + dir + " '" + tmp.file("page.pbm") + "'", &out, &err), 0) << err;
     EXPECT_EQ(out.find('Q'), std::string::npos) << out;
     EXPECT_NE(out.find('_'), std::string::npos) << out;
 }

@@ -1,0 +1,121 @@
+// Inference of the trained glyph classifier: the box's ink scaled into a square grid plus its
+// place on the line, through one hidden layer. Plain loops in a fixed order, so the same
+// page gives the same answers on every run.
+#include "Ocr/glyph_classifier.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Ocr/diag.h"
+
+namespace {
+
+#include "Ocr/glyph_classifier_model.inc"
+
+// A model trained with --pairs names touching letter pairs too; this pass does not read them yet.
+static_assert(kClasses == kGlyphs, "pair classes are not read yet");
+static_assert(sizeof(kPairs) > 0);
+
+constexpr int kSamples = kGrid * kSub;  // sample points per side
+constexpr int kInputs = kGrid * kGrid + kExtra;
+
+// Below this probability the classifier's answer is not taken.
+constexpr int kSurePermille = 300;
+
+constexpr int kDotAbove = 0x2D9;
+
+// Source offset of sample k along a side of size pixels, the glyph centred in a square of
+// length pixels (negative or >= size: outside the glyph). The trainer computes the same.
+int sample_offset(int k, int length, int size) {
+    return (2 * k + 1) * length / (2 * kSamples) - (length - size) / 2;
+}
+
+float clip3(float v) { return std::max(-3.0f, std::min(3.0f, v)); }
+
+void glyph_features(const pixel_map* page, const char_box* b, int cs, float* in) {
+    const int w = b->x1 - b->x0 + 1, h = b->y1 - b->y0 + 1, length = std::max(w, h);
+    int xs[kSamples], ys[kSamples];
+    for (int k = 0; k < kSamples; k++) xs[k] = sample_offset(k, length, w), ys[k] = sample_offset(k, length, h);
+    int cells[kGrid * kGrid] = {};
+    for (int i = 0; i < kSamples; i++) {
+        if (ys[i] < 0 || ys[i] >= h) continue;
+        for (int j = 0; j < kSamples; j++)
+            if (xs[j] >= 0 && xs[j] < w && pixel_at(page, b->x0 + xs[j], b->y0 + ys[i]) < cs)
+                cells[(i / kSub) * kGrid + j / kSub]++;
+    }
+    for (int c = 0; c < kGrid * kGrid; c++) in[c] = cells[c] / float(kSub * kSub);
+    float* extra = in + kGrid * kGrid;
+    std::fill(extra, extra + kExtra, 0.0f);
+    extra[0] = float(w) / float(w + h);
+    if (b->m3 > b->m2) {
+        const float xh = float(b->m3 - b->m2 + 1);
+        extra[1] = 1.0f;
+        extra[2] = clip3(float(b->y0 - b->m2) / xh);
+        extra[3] = clip3(float(b->y1 - b->m3) / xh);
+        extra[4] = clip3(float(h) / xh);
+        extra[5] = clip3(float(w) / xh);
+    }
+}
+
+// One dense layer: out = (in x weights) * scale + bias, weights stored input-major as int8.
+void layer(const float* in, int inputs, const signed char* weights, const float* scale, const float* bias,
+           int outputs, float* out) {
+    for (int j = 0; j < outputs; j++) out[j] = 0.0f;
+    for (int i = 0; i < inputs; i++) {
+        if (in[i] == 0.0f) continue;
+        const signed char* row = weights + i * outputs;
+        for (int j = 0; j < outputs; j++) out[j] += in[i] * row[j];
+    }
+    for (int j = 0; j < outputs; j++) out[j] = out[j] * scale[j] + bias[j];
+}
+
+bool unsure(const char_box* b, int certainty) {
+    return b->c == UNKNOWN || b->num_ac == 0 || b->alt_weights[0] < certainty;
+}
+
+}  // namespace
+
+glyph_guess classify_glyph(const pixel_map* page, const char_box* b, int cs) {
+    float in[kInputs];
+    glyph_features(page, b, cs, in);
+    float hidden[kHidden], out[kClasses];
+    layer(in, kInputs, kW1, kS1, kB1, kHidden, hidden);
+    for (int j = 0; j < kHidden; j++) hidden[j] = std::max(0.0f, hidden[j]);
+    layer(hidden, kHidden, kW2, kS2, kB2, kClasses, out);
+    int best = 0;
+    for (int c = 1; c < kClasses; c++)
+        if (out[c] > out[best]) best = c;
+    double sum = 0;
+    for (int c = 0; c < kClasses; c++) sum += std::exp(double(out[c] - out[best]));
+    glyph_guess g;
+    g.code = kFirstCode + best;
+    g.permille = int(1000.0 / sum);
+    return g;
+}
+
+int classify_unsure_glyphs(ocr_job* job) {
+    const job_options& o = job->options;
+    if (o.mode & MODE_NO_CLASSIFIER) return 0;
+    int answered = 0;
+    for_each_data(&job->boxes, char_box, b) {
+        if (b->c == PICTURE || !unsure(b, o.certainty)) continue;
+        // Strings are the dividers' answers; of the accented glyphs only the dotted stems
+        // (the network learnt i and j whole) are the classifier's.
+        const bool dotted = b->mod == kDotAbove;
+        if ((b->num_ac > 0 && b->alt_strings[0]) || (b->mod != 0 && b->mod != 32 && !dotted)) continue;
+        if (b->x1 - b->x0 > 8 * (b->y1 - b->y0 + 1)) continue;  // rules and underlines
+        glyph_guess g = classify_glyph(&job->page, b, o.cs);
+        if (o.verbose & 8) diag("\n# classifier %d %d: %c %d%%o", b->x0, b->y0, g.code, g.permille);
+        if (g.permille < kSurePermille) continue;
+        if (dotted) {
+            if (g.code != 'j') g.code = strchr("iIl1|!", g.code) ? 'i' : UNKNOWN;
+            if (g.code == UNKNOWN) continue;
+            b->mod = 0;  // the dot belongs to the letter, not an accent on it
+        }
+        setac(b, g.code, std::min(99, 90 + g.permille / 100));
+        answered++;
+    }
+    if (o.verbose) diag("# classifier answered %d glyphs\n", answered);
+    return answered;
+}
