@@ -52,6 +52,26 @@ kit::Image makeGreyImage(uint32_t width, uint32_t height) {
     return image;
 }
 
+std::vector<std::pair<std::string, kit::Image>> imageKinds() {
+    std::vector<std::pair<std::string, kit::Image>> images;
+    images.emplace_back("24-bit", makeColourImage(37, 23));
+    images.emplace_back("8-bit", makeIndexedImage(37, 23, 8));
+    images.emplace_back("4-bit", makeIndexedImage(37, 23, 4));
+    images.emplace_back("1-bit", makeIndexedImage(37, 23, 1));
+    images.emplace_back("grey", makeGreyImage(37, 23));
+    kit::Image withAlpha = makeColourImage(37, 23);
+    withAlpha.alphaCreate();
+    withAlpha.setAlpha(3, 4, 10);
+    images.emplace_back("24-bit+alpha", std::move(withAlpha));
+    kit::Image selected = makeColourImage(37, 23);
+    selected.selectionCreate();
+    for (int y = 5; y < 15; ++y)
+        for (int x = 5; x < 20; ++x) selected.selectionMask()[y * 37 + x] = 255;
+    selected.updateSelectionBox();
+    images.emplace_back("24-bit+selection", std::move(selected));
+    return images;
+}
+
 bool samePixels(const kit::Image& a, const kit::Image& b, std::string* why) {
     if (a.width() != b.width() || a.height() != b.height()) {
         if (why) *why = "sizes differ";

@@ -28,6 +28,9 @@ kit::Image makeColourImage(uint32_t width, uint32_t height);
 kit::Image makeIndexedImage(uint32_t width, uint32_t height, uint32_t bpp);
 // A grey 8-bit image (grey palette).
 kit::Image makeGreyImage(uint32_t width, uint32_t height);
+// One small image (37 x 23) of each kind the operations must handle, by name: 24-bit, 8-, 4-
+// and 1-bit indexed, grey, 24-bit with alpha, 24-bit with a selection.
+std::vector<std::pair<std::string, kit::Image>> imageKinds();
 
 // Pixels equal (colours via the palette, so indexed and 24-bit compare by colour).
 bool samePixels(const kit::Image& a, const kit::Image& b, std::string* why = nullptr);

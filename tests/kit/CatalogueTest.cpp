@@ -91,22 +91,7 @@ TEST(Catalogue, ListingNamesEveryOperationWithItsArguments) {
 }
 
 TEST(Catalogue, EveryOperationRunsOnEveryKindOfImageOrSaysWhyNot) {
-    std::vector<std::pair<std::string, kit::Image>> images;
-    images.emplace_back("24-bit", testutil::makeColourImage(37, 23));
-    images.emplace_back("8-bit", testutil::makeIndexedImage(37, 23, 8));
-    images.emplace_back("4-bit", testutil::makeIndexedImage(37, 23, 4));
-    images.emplace_back("1-bit", testutil::makeIndexedImage(37, 23, 1));
-    images.emplace_back("grey", testutil::makeGreyImage(37, 23));
-    kit::Image withAlpha = testutil::makeColourImage(37, 23);
-    withAlpha.alphaCreate();
-    withAlpha.setAlpha(3, 4, 10);
-    images.emplace_back("24-bit+alpha", std::move(withAlpha));
-    kit::Image selected = testutil::makeColourImage(37, 23);
-    selected.selectionCreate();
-    for (int y = 5; y < 15; ++y)
-        for (int x = 5; x < 20; ++x) selected.selectionMask()[y * 37 + x] = 255;
-    selected.updateSelectionBox();
-    images.emplace_back("24-bit+selection", std::move(selected));
+    const std::vector<std::pair<std::string, kit::Image>> images = testutil::imageKinds();
 
     // Start values, then every parameter at its minimum and at its maximum.
     auto runs = [](const Operation& op) {
