@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <iterator>
 
 #include "app/MessageBox.h"
 #include "dialogs/ColourPick.h"
@@ -129,6 +130,9 @@ public:
         body()->addWidget(dimension);
         body()->addWidget(sides);
         body()->addLayout(background);
+        QWidget* order[] = {m_byDimension, m_width, m_centerH, m_height, m_centerV, m_keepRatio, m_bySides,
+                            m_left,        m_right, m_top,     m_bottom, more,      m_useImage};
+        for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
         m_width->setText(QString::number(v.width));
         m_height->setText(QString::number(v.height));
@@ -193,20 +197,12 @@ private:
         caption->setBuddy(buddy);
         return caption;
     }
-    void setField(QLineEdit* field, long value) {
-        const QSignalBlocker quiet(field);
-        field->setText(QString::number(value));
-    }
     void widthTyped() {
-        int width = 0;
-        if (m_keepRatio->isChecked() && FieldReader(true).readInt(m_width, width))
-            setField(m_height, std::lround(float(width) / m_ratio));
+        if (m_keepRatio->isChecked()) followRatio(m_width, m_height, 1.0, double(m_ratio));
         m_byDimension->setChecked(true);
     }
     void heightTyped() {
-        int height = 0;
-        if (m_keepRatio->isChecked() && FieldReader(true).readInt(m_height, height))
-            setField(m_width, std::lround(float(height) * m_ratio));
+        if (m_keepRatio->isChecked()) followRatio(m_height, m_width, double(m_ratio), 1.0);
         m_byDimension->setChecked(true);
     }
     void chooseColour() {

@@ -116,9 +116,7 @@ private:
 
 bool askColorize(DialogRequest& request) {
     ColorizeDialog dialog(request);
-    dialog.addPreview(request.document, request.command.operation);
-    dialog.finishLayout();
-    return dialog.run(request);
+    return dialog.runWithPreview(request);
 }
 
 }  // namespace ravlo

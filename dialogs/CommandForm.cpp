@@ -11,6 +11,7 @@
 #include "dialogs/DialogRun.h"
 #include "dialogs/ImagePreview.h"
 #include "document/CommandDialogs.h"
+#include "document/core/CommandTable.h"
 #include "document/core/ParameterStore.h"
 
 namespace ravlo {
@@ -23,6 +24,14 @@ QString fieldText(double value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
     return QString::number(value, 'g', 6);
+}
+
+void followRatio(QLineEdit* typed, QLineEdit* other, double times, double over) {
+    int value = 0;
+    if (!FieldReader(true).readInt(typed, value)) return;
+    const QSignalBlocker quiet(other);
+    // Single precision, as the image's ratio is kept: 10 / (640 / 480) gives 7.5, shown as 8.
+    other->setText(QString::number(std::lround(float(value) * float(times) / float(over))));
 }
 
 bool FieldReader::fail(QLineEdit* field, const QString& text) const {
@@ -109,6 +118,12 @@ void CommandForm::onOk() {
     m_store = std::move(copy);
     m_operation = std::move(operation);
     accept();
+}
+
+bool CommandForm::runWithPreview(DialogRequest& request, const char* operation) {
+    addPreview(request.document, request.command.operation ? request.command.operation : operation);
+    finishLayout();
+    return run(request);
 }
 
 bool CommandForm::run(DialogRequest& request) {

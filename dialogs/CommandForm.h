@@ -40,6 +40,9 @@ private:
 
 // How a number is shown in a field: whole numbers as they are, others with 6 significant digits.
 QString fieldText(double value);
+// Linked size fields: shows the typed whole number × `times` / `over`, rounded, in `other`
+// (without telling `other`'s own listeners). Nothing when the typed text is not a number.
+void followRatio(QLineEdit* typed, QLineEdit* other, double times, double over);
 
 class CommandForm : public QDialog {
     Q_OBJECT
@@ -63,6 +66,9 @@ public:
 
     // Shows the dialog through runDialog and, on OK, hands the chosen operation to the request.
     bool run(DialogRequest& request);
+    // Adds the Preview box (for the command's operation, else `operation`) and OK and Cancel,
+    // then runs the dialog.
+    bool runWithPreview(DialogRequest& request, const char* operation = nullptr);
 
 protected:
     QVBoxLayout* body() const { return m_body; }

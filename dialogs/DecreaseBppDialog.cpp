@@ -101,9 +101,7 @@ private:
 
 bool askDecreaseBpp(DialogRequest& request) {
     DecreaseBppDialog dialog(request);
-    dialog.addPreview(request.document, request.command.operation);
-    dialog.finishLayout();
-    return dialog.run(request);
+    return dialog.runWithPreview(request);
 }
 
 }  // namespace ravlo

@@ -147,16 +147,12 @@ private:
     }
     void widthTyped() {
         if (m_updating) return;
-        int width = 0;
-        if (m_keepRatio->isChecked() && FieldReader(true).readInt(m_widthField, width))
-            setField(m_heightField, std::lround(float(width) / m_ratio));
+        if (m_keepRatio->isChecked()) followRatio(m_widthField, m_heightField, 1.0, double(m_ratio));
         m_byPixels->setChecked(true);
     }
     void heightTyped() {
         if (m_updating) return;
-        int height = 0;
-        if (m_keepRatio->isChecked() && FieldReader(true).readInt(m_heightField, height))
-            setField(m_widthField, std::lround(float(height) * m_ratio));
+        if (m_keepRatio->isChecked()) followRatio(m_heightField, m_widthField, double(m_ratio), 1.0);
         m_byPixels->setChecked(true);
     }
 

@@ -54,13 +54,6 @@ private:
     std::string m_operation;
 };
 
-// Ends a form dialog with its Preview box and runs it.
-bool runWithPreview(FormDialog& dialog, DialogRequest& request) {
-    dialog.addPreview(request.document, request.command.operation ? request.command.operation : dialog.operation().c_str());
-    dialog.finishLayout();
-    return dialog.run(request);
-}
-
 // Edge contrast of a grey copy, smoothed: pixels at edges weigh more in the optimal threshold.
 bool contrastMask(const kit::Image& image, kit::Image& mask) {
     mask = image;
@@ -85,7 +78,7 @@ void addReadOnly(QGridLayout* grid, QWidget* owner, int row, const QString& labe
 bool askDither(DialogRequest& request) {
     FormDialog dialog(QObject::tr("Dither"), request, "dither",
                       {{"method", 0, {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010}, "Method"}});
-    return runWithPreview(dialog, request);
+    return dialog.runWithPreview(request, dialog.operation().c_str());
 }
 
 bool askThreshold(DialogRequest& request) {
@@ -113,7 +106,7 @@ bool askThreshold(DialogRequest& request) {
     addReadOnly(grid, &dialog, 2, QObject::tr("Mean lightness level = "), 1001, mean);
     addReadOnly(grid, &dialog, 3, QObject::tr("Optimal threshold level = "), 1003, optimal);
     addReadOnly(grid, &dialog, 4, QObject::tr("Optimal thresh. with mask = "), 1004, withMask);
-    return runWithPreview(dialog, request);
+    return dialog.runWithPreview(request, dialog.operation().c_str());
 }
 
 bool askOpacity(DialogRequest& request) {
@@ -122,14 +115,14 @@ bool askOpacity(DialogRequest& request) {
     FormDialog dialog(QObject::tr("Opacity"), request, "opacity", {{"level", 1000, {}, "Level [0 ... 255]"}});
     // The dialog opens on the image's own alpha maximum.
     qobject_cast<QLineEdit*>(dialog.control("level"))->setText(QString::number(image->info().alphaMax));
-    return runWithPreview(dialog, request);
+    return dialog.runWithPreview(request, dialog.operation().c_str());
 }
 
 bool askRepair(DialogRequest& request) {
     // Repair opens on its presets every time.
     FormDialog dialog(QObject::tr("Repair"), request, "repair", {{"space", 1015}, {"radius", 1001}, {"iterations", 1002}},
                       true);
-    return runWithPreview(dialog, request);
+    return dialog.runWithPreview(request, dialog.operation().c_str());
 }
 
 namespace {
@@ -145,16 +138,13 @@ public:
         m_independent = new QRadioButton(tr("Independent channels"), this);
         setControlNumber(m_linked, 1003);
         setControlNumber(m_independent, 1004);
-        auto* linkedRows = new QGridLayout;
-        auto* channelRows = new QGridLayout;
-        m_linkedForm.build(this, linkedRows);
-        m_channels.build(this, channelRows);
-        linkedRows->setContentsMargins(20, 0, 0, 6);
-        channelRows->setContentsMargins(20, 0, 0, 0);
-        body()->addWidget(m_linked);
-        body()->addLayout(linkedRows);
-        body()->addWidget(m_independent);
-        body()->addLayout(channelRows);
+        // One grid, so the four fields line up under their radios.
+        auto* grid = new QGridLayout;
+        grid->addWidget(m_linked, 0, 0, 1, 2);
+        m_linkedForm.build(this, grid, 1);
+        grid->addWidget(m_independent, 2, 0, 1, 2);
+        m_channels.build(this, grid, 3);
+        body()->addLayout(grid);
         setTabOrder(m_linked, m_linkedForm.control("g"));
         setTabOrder(m_linkedForm.control("g"), m_independent);
         setTabOrder(m_independent, m_channels.control("r"));
@@ -202,16 +192,12 @@ private:
 
 bool askGamma(DialogRequest& request) {
     GammaDialog dialog(request);
-    dialog.addPreview(request.document, request.command.operation);
-    dialog.finishLayout();
-    return dialog.run(request);
+    return dialog.runWithPreview(request);
 }
 
 bool askIncreaseBpp(DialogRequest& request) {
     IncreaseBppDialog dialog(request);
-    dialog.addPreview(request.document, request.command.operation);
-    dialog.finishLayout();
-    return dialog.run(request);
+    return dialog.runWithPreview(request);
 }
 
 void registerToneDialogs() {

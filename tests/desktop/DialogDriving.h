@@ -14,7 +14,9 @@
 #include <QRadioButton>
 #include <functional>
 
+#include "DesktopTestSupport.h"
 #include "dialogs/DialogRun.h"
+#include "document/core/ParameterStore.h"
 
 namespace ravlo::test {
 
@@ -69,6 +71,15 @@ private:
     std::function<void(QDialog&)> m_fill;
     bool m_ok;
 };
+
+// Starts the program with `image` as its document's picture.
+inline CRavloDoc* openImage(Program& p, kit::Image image) {
+    if (!p.start()) return nullptr;
+    CRavloDoc* doc = p.activeDocument();
+    doc->ReplaceImage(std::make_unique<kit::Image>(std::move(image)));
+    return doc;
+}
+inline ParameterStore& store(Program& p) { return p.app().parameters(); }
 
 inline void typeInto(QDialog& dialog, int number, const QString& text) {
     auto* edit = controlOf<QLineEdit>(dialog, number);

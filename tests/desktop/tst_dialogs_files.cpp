@@ -20,15 +20,6 @@ namespace {
 constexpr int kCellControls[25] = {1048, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, 1014, 1015, 1016,
                                    1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024, 1025, 1026, 1027, 1028};
 
-CRavloDoc* openImage(Program& p, kit::Image image) {
-    if (!p.start()) return nullptr;
-    CRavloDoc* doc = p.activeDocument();
-    doc->ReplaceImage(std::make_unique<kit::Image>(std::move(image)));
-    return doc;
-}
-
-ParameterStore& store(Program& p) { return p.app().parameters(); }
-
 void choosePreset(QDialog& d, const char* name) {
     auto* presets = controlOf<QComboBox>(d, 1041);
     const int index = presets->findText(QString::fromLatin1(name));

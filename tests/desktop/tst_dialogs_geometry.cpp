@@ -11,14 +11,9 @@ using namespace ravlo::test;
 
 namespace {
 
-CRavloDoc* openPicture(Program& p, int width, int height) {
-    if (!p.start()) return nullptr;
-    CRavloDoc* doc = p.activeDocument();
-    doc->ReplaceImage(std::make_unique<kit::Image>(testPicture(width, height)));
-    return doc;
-}
+CRavloDoc* openPicture(Program& p, int width, int height) { return openImage(p, testPicture(width, height)); }
 
-double remembered(Program& p, const char* op, const char* param) { return p.app().parameters().value(op, param); }
+double remembered(Program& p, const char* op, const char* param) { return store(p).value(op, param); }
 
 }  // namespace
 
@@ -80,7 +75,7 @@ private slots:
         QCOMPARE(doc->GetImage()->width(), 160u);
         QCOMPARE(doc->GetImage()->height(), 120u);
         QCOMPARE(remembered(p, "resample", "w"), 160.0);
-        QCOMPARE(p.app().parameters().dialogValue("resample", "factor", 0), 0.25);
+        QCOMPARE(store(p).dialogValue("resample", "factor", 0), 0.25);
     }
 
     void resampleKeepsTheRatioWhileTypingSizes() {
@@ -104,7 +99,7 @@ private slots:
         QCOMPARE(doc->GetImage()->width(), 40u);
         QCOMPARE(doc->GetImage()->height(), 30u);
         QCOMPARE(remembered(p, "resample", "mode"), 0.0);
-        QCOMPARE(p.app().parameters().dialogValue("resample", "byFactor", 1), 0.0);
+        QCOMPARE(store(p).dialogValue("resample", "byFactor", 1), 0.0);
     }
 
     void resampleRefusesAnEmptySize() {

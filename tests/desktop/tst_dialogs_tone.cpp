@@ -13,15 +13,6 @@ using namespace ravlo::test;
 
 namespace {
 
-CRavloDoc* openImage(Program& p, kit::Image image) {
-    if (!p.start()) return nullptr;
-    CRavloDoc* doc = p.activeDocument();
-    doc->ReplaceImage(std::make_unique<kit::Image>(std::move(image)));
-    return doc;
-}
-
-ParameterStore& store(Program& p) { return p.app().parameters(); }
-
 bool samePixels(const kit::Image& a, const kit::Image& b) {
     if (a.width() != b.width() || a.height() != b.height()) return false;
     for (int y = 0; y < int(a.height()); ++y)

@@ -116,7 +116,9 @@ private slots:
         QVERIFY(doc);
         int compared = 0;
         for (const Command& command : commandTable()) {
-            if (command.run != RunMode::Worker || command.enable != EnableRule::Standard || !doc->hasHandler(command.id))
+            // Commands that ask a dialog first are compared with their dialogs' own tests.
+            if (command.run != RunMode::Worker || command.enable != EnableRule::Standard || !doc->hasHandler(command.id) ||
+                command.dialog != 0)
                 continue;
             p.frame().onCommand(command.id);
             waitIdle(doc);

@@ -141,10 +141,10 @@ private slots:
         QCOMPARE(f.toolBarArea(f.toolBar(176)), Qt::BottomToolBarArea);
         QCOMPARE(f.statusBar()->findChildren<QLabel*>().size(), 8);
         QCOMPARE(f.paneText(0), QStringLiteral("Ready"));
-        // A command without its handler yet is shown, disabled.
+        // A command that asks its dialog first is enabled once the dialog is registered.
         f.updateCommandStates();
         QVERIFY(f.action(CommandId::Rotate));
-        QVERIFY(!f.action(CommandId::Rotate)->isEnabled());
+        QVERIFY(f.action(CommandId::Rotate)->isEnabled());
         QVERIFY(f.action(CommandId::Mirror)->isEnabled());
         f.toolBar(171)->hide();
         f.onCommand(CommandId::FullScreen);
