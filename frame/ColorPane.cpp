@@ -43,13 +43,6 @@ void ColorPane::bind(CPainter* painter, QObject* owner) {
     update();
 }
 
-void ColorPane::unbind(const CPainter* painter) {
-    if (m_painter != painter) return;
-    m_painter = nullptr;
-    m_owner = nullptr;
-    update();
-}
-
 uint32_t ColorPane::colour() const { return painter() ? painter()->colour() : 0; }
 
 void ColorPane::setColour(uint32_t colorref) {

@@ -17,9 +17,9 @@ class ColorPane : public QWidget {
 public:
     explicit ColorPane(QWidget* parent = nullptr);
 
-    // Shows and changes `painter`; `owner` is the object the painter lives with.
+    // Shows and changes `painter`; `owner` is the object the painter lives with (the pane lets
+    // go of the painter when the owner is destroyed).
     void bind(CPainter* painter, QObject* owner);
-    void unbind(const CPainter* painter);
     bool isBound() const;
     // Sets the bound painter's colour and the current colour (0x00BBGGRR); nothing when unbound.
     void setColour(uint32_t colorref);

@@ -73,10 +73,8 @@ ViewTools::ViewTools(CRavloView& view) : m_view(view) {
     });
 }
 
-ViewTools::~ViewTools() {
-    if (CMainFrame* frame = theApp() ? theApp()->mainFrame() : nullptr)
-        if (ColorPane* pane = frame->colorPane()) pane->unbind(&m_painter);
-}
+// The colour pane holds this object by a guarded pointer and lets go of the painter by itself.
+ViewTools::~ViewTools() = default;
 
 CRavloDoc& ViewTools::doc() const { return *m_view.GetDocument(); }
 QPoint ViewTools::toImage(QPoint client) const { return m_view.toImage(client); }
