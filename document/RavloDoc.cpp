@@ -391,7 +391,6 @@ bool CRavloDoc::hasHandler(CommandId id) const {
     case CommandId::Crop: case CommandId::RemoveSelection: case CommandId::SetTransparency:
         return true;
     case CommandId::Recognize: return recognitionAvailable();
-    case CommandId::PasteTo: return clipboardOffersPicture();
     default: {
         // An image command runs once its operation is in the catalogue and its dialog exists;
         // a command without an operation is its dialog's work.
@@ -427,7 +426,6 @@ void CRavloDoc::runCommand(CommandId id) {
     case CommandId::PlayAnimation: setPlayAnimation(!m_bPlayAnimation); return;
     case CommandId::Recognize: recognize(*this); return;
     case CommandId::Copy: copyToClipboard(); return;
-    case CommandId::PasteTo: pasteFromClipboard(); return;
     default:
         if (runSelectionCommand(id)) return;
         break;

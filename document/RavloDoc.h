@@ -80,12 +80,9 @@ public:
     void runCommand(CommandId id) override;
     CommandUi commandUi(CommandId id) const override;
 
-    // Clipboard: Copy puts the picture (or its selected part) on the clipboard; PasteTo hands
-    // the clipboard's picture to pasteTo, which places it at the image's top left corner as
-    // one undo step.
+    // Copy puts the picture (or its selected part) on the clipboard. (PasteTo belongs to the
+    // view: the picture floats there until the user drops it.)
     void copyToClipboard();
-    void pasteFromClipboard();
-    void pasteTo(std::unique_ptr<kit::Image> picture);
 
     // Frames and animation.
     void previousFrame();

@@ -12,12 +12,14 @@
 #include <QWheelEvent>
 
 #include "app/RavloApp.h"
+#include "document/Clipboard.h"
 #include "document/RavloDoc.h"
 #include "document/RavloEvents.h"
 #include "document/core/CommandTable.h"
 #include "document/core/Frames.h"
 #include "frame/MainFrame.h"
 #include "view/QtImage.h"
+#include "view/FloatImage.h"
 #include "view/ViewTools.h"
 #include "view/core/RegionRenderer.h"
 #include "view/core/ViewGeometry.h"
@@ -50,6 +52,7 @@ bool CRavloView::hasHandler(CommandId id) const {
     case CommandId::Print: case CommandId::ZoomIn: case CommandId::ZoomOut: case CommandId::ZoomNormal:
     case CommandId::FitToWindow: case CommandId::Stretch: case CommandId::Smooth:
         return true;
+    case CommandId::PasteTo: return clipboardOffersPicture();
     default: return ViewTools::isToolCommand(id);
     }
 }
@@ -66,6 +69,7 @@ void CRavloView::runCommand(CommandId id) {
     CRavloDoc* doc = m_pDocument;
     switch (id) {
     case CommandId::Print: OnFilePrint(); break;
+    case CommandId::PasteTo: pasteTo(); break;
     case CommandId::ZoomIn: zoomIn(); break;
     case CommandId::ZoomOut: zoomOut(); break;
     case CommandId::ZoomNormal:
@@ -407,6 +411,12 @@ void CRavloView::timerEvent(QTimerEvent* event) {
     if (image) delay = image->info().frameDelay;
     m_animation.start(animationPeriodMs(delay), this);
     if (!m_pDocument->isBusy()) m_pDocument->runCommand(CommandId::NextFrame);
+}
+
+void CRavloView::pasteTo() {
+    if (m_tools->floatImage().isShown() || m_pDocument->isBusy()) return;
+    kit::Image picture;
+    if (readClipboard(picture)) m_tools->showFloatImage(picture, QPoint(0, 0));
 }
 
 void CRavloView::OnFilePrint() {

@@ -47,6 +47,9 @@ public:
     bool animationRunning() const { return m_animation.isActive(); }
 
     void OnFilePrint();
+    // PasteTo: the clipboard's picture floats at the window's top left until the user drops it
+    // with a click; while one floats, PasteTo does nothing.
+    void pasteTo();
     // Prints the image onto a printer that is set up already (tests print to PDF).
     void printImage(QPrinter& printer);
 

@@ -27,7 +27,7 @@ constexpr Command kCommands[] = {
     {C::Redo, "Redo\tCtrl+Y", R::InPlace, E::Redo, O::Document, "edit-redo"},
     {C::Copy, "&Copy\tCtrl+C", R::Show, E::Standard, O::Document, "edit-copy"},
     {C::Paste, "Paste", R::Program, E::Always, O::App, "edit-paste"},
-    {C::PasteTo, "&PasteTo\tCtrl+V", R::State, E::Standard, O::Document, ":/icons/paste-to"},
+    {C::PasteTo, "&PasteTo\tCtrl+V", R::State, E::Standard, O::View, ":/icons/paste-to"},
     {C::Duplicate, "Duplicate\tCtrl+D", R::NewImage, E::Standard, O::Document, "edit-copy"},
     {C::Capture, "Capture...", R::Program, E::Always, O::App, ":/icons/capture"},
     {C::SelectSource, "Select Source...", R::Program, E::Always, O::App},

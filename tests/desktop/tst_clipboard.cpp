@@ -7,6 +7,9 @@
 
 #include "ClipboardPictures.h"
 #include "DesktopTestSupport.h"
+#include "ToolTestSupport.h"
+#include "view/FloatImage.h"
+#include "view/RavloView.h"
 #include "document/Clipboard.h"
 #include "kit/ImageDump.h"
 
@@ -112,29 +115,38 @@ private slots:
         QCOMPARE(p.activeDocument()->GetImage()->width(), 320u);
     }
 
-    // PasteTo places the picture at the top left corner as one undo step.
-    void pasteToPlacesThePictureAtTheTopLeft() {
-        Program p;
-        QVERIFY(p.start());
-        CRavloDoc* doc = p.activeDocument();
-        const kit::Image before = *doc->GetImage();  // white 320 x 240
+    // PasteTo floats the picture at the window's top left; nothing changes until the user drops
+    // it with a click, which is one undo step. A second PasteTo while it floats does nothing.
+    void pasteToFloatsThePictureUntilItIsDropped() {
+        ToolBench b;
+        QVERIFY(b.start(whitePicture(200, 150)));
         kit::Image picture(3, 2, 24);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x) picture.setPixelColor(x, y, kit::Rgb{0, 0, uint8_t(100 + 10 * x), 0});
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        clipboard->setMimeData(clipboardData(picture).release());
+        QGuiApplication::clipboard()->setMimeData(clipboardData(picture).release());
         QApplication::processEvents();
-        QVERIFY(commandAction(p, CommandId::PasteTo)->isEnabled());
-        p.frame().onCommand(CommandId::PasteTo);
-        const kit::Image* image = doc->GetImage();
-        const int32_t top = int32_t(image->height()) - 1;
-        QCOMPARE(image->pixelColor(2, top).red, uint8_t(120));
-        QCOMPARE(image->pixelColor(0, top - 1).red, uint8_t(100));
-        QCOMPARE(image->pixelColor(3, top).red, uint8_t(255));
-        QCOMPARE(image->pixelColor(0, top - 2).red, uint8_t(255));
-        QCOMPARE(doc->history().undoCount(), 1);
-        doc->Undo();
-        QCOMPARE(pictureDifference(*doc->GetImage(), before), QString());
+        QVERIFY(commandAction(b.program, CommandId::PasteTo)->isEnabled());
+        b.command(CommandId::PasteTo);
+        FloatImage& floating = b.view->tools().floatImage();
+        QVERIFY(floating.isShown());
+        QCOMPARE(floating.pos(), QPoint(0, 0));
+        QCOMPARE(floating.size(), QSize(3, 2));
+        QCOMPARE(b.undoCount(), 0);
+        QCOMPARE(b.colour(0, 0), 0xFFFFFFu);
+
+        kit::Image other(5, 5, 24);
+        QGuiApplication::clipboard()->setMimeData(clipboardData(other).release());
+        QApplication::processEvents();
+        b.command(CommandId::PasteTo);
+        QCOMPARE(floating.size(), QSize(3, 2));
+
+        click(b.viewport(), {150, 100});
+        QVERIFY(!floating.isShown());
+        QCOMPARE(b.undoCount(), 1);
+        QCOMPARE(b.colour(2, 0), 120u);  // the picture's top row meets the image's top row
+        QCOMPARE(b.colour(0, 1), 100u);
+        QCOMPARE(b.colour(3, 0), 0xFFFFFFu);
+        QCOMPARE(b.colour(0, 2), 0xFFFFFFu);
     }
 };
 
