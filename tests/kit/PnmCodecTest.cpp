@@ -285,6 +285,27 @@ TEST_F(PnmFromTools, ImageMagickFilesMatchItsOwnReading) {
     EXPECT_TRUE(testutil::samePixels(colour, load("back.ppm")));
 }
 
+TEST_F(PnmFromTools, ArbitraryMapsOfEveryDepthMatchImageMagick) {
+    for (const char* tool : {"convert", "pamtopam"})
+        if (!testutil::haveTool(tool)) GTEST_SKIP() << tool << " is missing";
+    auto run = [this](const std::string& command) {
+        ASSERT_EQ(testutil::run("cd " + dir.path().string() + " && " + command), 0) << command;
+    };
+    run("convert -size 23x9 plasma:fractal -seed 4 -depth 8 c.ppm");
+    run("pamtopam < c.ppm > colour.pam");
+    run("convert c.ppm -colorspace Gray g.pgm && pamtopam < g.pgm > grey.pam");
+    run("convert c.ppm -alpha set -channel A -fx 'i/w' +channel alpha.pam");
+    run("convert c.ppm -colorspace Gray -alpha set -channel A -fx 'j/h' +channel -depth 16 greyalpha.pam");
+    if (HasFatalFailure()) return;
+    for (const char* name : {"colour.pam", "grey.pam", "alpha.pam", "greyalpha.pam"}) {
+        SCOPED_TRACE(name);
+        const Image image = load(name);
+        EXPECT_EQ(image.type(), uint32_t(kit::kTypePnm));
+        EXPECT_EQ(image.alphaPlane() != nullptr, std::string(name).find("alpha") != std::string::npos);
+        EXPECT_LE(testutil::differenceFromRgba(image, testutil::imageMagickRgba(dir.file(name))), 1);
+    }
+}
+
 TEST(PnmRealFiles, LoadAndAgree) {
     const std::string dir = testutil::realFilesDir();
     if (dir.empty()) GTEST_SKIP() << "real files not on this machine";
