@@ -155,8 +155,8 @@ TEST(PnmCodec, RowsAreTopDown) {
 
 TEST(PnmCodec, DetectAndHeader) {
     const kit::Codec& codec = kit::pnmCodec();
-    for (const char* yes : {"P1 ", "P4\n", "P6\t", "P5\r"}) EXPECT_TRUE(codec.detect((const uint8_t*)yes, 3)) << yes;
-    for (const char* no : {"P7 ", "P0 ", "P6x", "Q6 ", "P6#"}) EXPECT_FALSE(codec.detect((const uint8_t*)no, 3)) << no;
+    for (const char* yes : {"P1 ", "P4\n", "P6\t", "P5\r", "P7\n"}) EXPECT_TRUE(codec.detect((const uint8_t*)yes, 3)) << yes;
+    for (const char* no : {"P8 ", "P0 ", "P6x", "Q6 ", "P6#"}) EXPECT_FALSE(codec.detect((const uint8_t*)no, 3)) << no;
     EXPECT_FALSE(codec.detect((const uint8_t*)"P6", 2));
 
     const std::vector<uint8_t> two = bytesOf("P5 4 3 255\n123456789012P6 2 2 255\n123456789012");
