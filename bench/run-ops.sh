@@ -72,15 +72,17 @@ fi
 echo
 python3 - "$TIMEIT_LOG" <<'PY'
 import sys
-rows, order = {}, []
+rows, peaks, order = {}, {}, []
 for line in open(sys.argv[1]):
-    row, name, ms = line.rstrip("\n").split("\t")
+    row, name, ms, peak = line.rstrip("\n").split("\t")
     if row not in rows:
         rows[row] = {}
         order.append(row)
     rows[row][name] = float(ms)
+    if name == "ravlo-cli run":
+        peaks[row] = int(peak)
 copy = rows.get("copy (read and write only)", {})
-print(f"{'operation':<38}{'ravlo':>9}{'IM':>9}{'vips':>9}{'wall r/v':>10}{'net ravlo':>11}{'net vips':>10}{'net r/v':>9}{'r/IM':>7}")
+print(f"{'operation':<38}{'ravlo':>9}{'IM':>9}{'vips':>9}{'wall r/v':>10}{'net ravlo':>11}{'net vips':>10}{'net r/v':>9}{'r/IM':>7}{'ravlo MB':>10}")
 for row in order:
     t = rows[row]
     r, m, v = t.get("ravlo-cli run"), t.get("ImageMagick"), t.get("libvips")
@@ -92,5 +94,6 @@ for row in order:
     else:
         line += f"{'-':>10}{'-':>11}{'-':>10}{'-':>9}"
     line += f"{r / m:7.2f}" if r and m else f"{'-':>7}"
+    line += f"{peaks[row]:10d}" if row in peaks else f"{'-':>10}"
     print(line)
 PY

@@ -54,6 +54,9 @@ enum FileType : uint32_t {
     kTypeRaw = 19,
     // Formats beyond the program's original table.
     kTypeWebp = 20,
+    kTypeHeif = 21,
+    kTypeAvif = 22,
+    kTypeJxl = 23,
 };
 
 inline constexpr int kCodecOptionSlots = 19;

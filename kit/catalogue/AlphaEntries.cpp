@@ -1,6 +1,8 @@
 // Catalogue entries of the alpha, transparency and selection family.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kit/catalogue/Entries.h"
@@ -50,6 +52,28 @@ bool runSelectRect(OpIo& io, const OpArgs& a) {
     return selectRectangle(image, rect, uint8_t(a.integer(4)));
 }
 
+// "X,Y,X,Y,..." in top-down pixel coordinates; at least three corners.
+bool runSelectPolygon(OpIo& io, const OpArgs& a) {
+    Image& image = io.image;
+    if (!image.isValid()) return image.fail("SelectPolygon: invalid image");
+    const std::string text = a.text(1);
+    std::vector<long> numbers;
+    for (const char* p = text.c_str(); *p;) {
+        char* end = nullptr;
+        const long v = std::strtol(p, &end, 10);
+        if (end == p || (*end && *end != ','))
+            return image.fail("SelectPolygon: corners are X,Y,X,Y,... in whole pixels");
+        numbers.push_back(std::clamp<long>(v, -1000000, 1000000));
+        p = *end ? end + 1 : end;
+    }
+    if (numbers.size() % 2) return image.fail("SelectPolygon: a corner lacks its Y");
+    const int32_t h = int32_t(image.height());
+    std::vector<Point> corners;
+    for (size_t i = 0; i + 1 < numbers.size(); i += 2)
+        corners.push_back({int32_t(numbers[i]), h - 1 - int32_t(numbers[i + 1])});
+    return selectPolygon(image, corners, uint8_t(a.integer(0)));
+}
+
 Operation maker(const char* name, const char* summary, bool (*run)(OpIo&, const OpArgs&)) {
     Operation op{name, summary, {}, 0, run};
     op.makesImages = true;
@@ -91,6 +115,13 @@ void addAlphaOperations(std::vector<Operation>& catalogue) {
            integer("level", "Level", "selection level given", 255, 0, 255)},
           4,
           runSelectRect});
+    push(
+        {"select-polygon",
+         "select the inside of a polygon",
+         {integer("level", "Level", "selection level given", 255, 0, 255),
+          {"corners", "Corners", "X,Y,X,Y,... from the top left, three corners or more", ParamType::Text, 0}},
+         0,
+         runSelectPolygon});
     push(maker("selection-grey", "the selection as a grey image", runMaker<selectionToGrey>));
 }
 

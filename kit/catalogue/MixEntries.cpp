@@ -34,22 +34,18 @@ bool runFloodFill(OpIo& io, const OpArgs& a) {
     return floodFill(image, a.integer(0), int32_t(image.height()) - 1 - a.integer(1), options);
 }
 
-// Outputs in the desktop's order: imaginary part (or phase), then real part (or magnitude).
-bool transform(OpIo& io, const OpArgs& a, const Image& imaginaryInput) {
-    auto real = std::make_unique<Image>(io.image);
-    auto imaginary = std::make_unique<Image>(imaginaryInput);
-    if (!fft2d(*real, *imaginary, a.flag(0) ? -1 : 1, a.flag(2), a.flag(1))) return io.image.fail(real->lastError());
+// Outputs in the desktop's order: imaginary part (or phase), then real part (or magnitude). The
+// image itself stays as it is.
+bool transform(OpIo& io, const OpArgs& a, const Image* imaginaryInput) {
+    auto real = std::make_unique<Image>(), imaginary = std::make_unique<Image>();
+    if (!fftInto(io.image, imaginaryInput, *real, *imaginary, a.flag(0) ? -1 : 1, a.flag(2), a.flag(1)))
+        return false;
     io.outputs.push_back(std::move(imaginary));
     io.outputs.push_back(std::move(real));
     return true;
 }
-bool runFft(OpIo& io, const OpArgs& a) {
-    if (!io.image.isValid()) return io.image.fail("FFT: invalid image");
-    Image zero(io.image.width(), io.image.height(), 8);
-    zero.setGreyPalette();
-    return transform(io, a, zero);
-}
-bool runFftComplex(OpIo& io, const OpArgs& a) { return transform(io, a, *io.inputs[0]); }
+bool runFft(OpIo& io, const OpArgs& a) { return transform(io, a, nullptr); }
+bool runFftComplex(OpIo& io, const OpArgs& a) { return transform(io, a, io.inputs[0]); }
 
 std::vector<ParamSpec> fftParams() {
     return {flag("inverse", "Inverse", "1 transforms a centred spectrum back", false),

@@ -17,5 +17,14 @@ const Codec& jp2Codec();
 const Codec& jpcCodec();
 const Codec& pcxCodec();
 const Codec& webpCodec();
+const Codec& wbmpCodec();
+const Codec& rasCodec();
+const Codec& pgxCodec();
+const Codec& heifCodec();
+const Codec& avifCodec();
+const Codec& jxlCodec();
+const Codec& jbigCodec();
+const Codec& rawCodec();
+const Codec& mngCodec();
 
 }  // namespace kit

@@ -1,9 +1,11 @@
-// Netpbm bitmaps, grey maps and pixmaps (plain P1-P3 and raw P4-P6), read and written by our own
-// code. A file may hold several images one after another; they are its frames.
+// Netpbm bitmaps, grey maps and pixmaps (plain P1-P3 and raw P4-P6) read and written by our own
+// code, and arbitrary maps (P7) of grey or colour with or without alpha read. A file may hold
+// several images one after another; they are its frames.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kit/PackedIndex.h"
@@ -23,12 +25,14 @@ struct PnmFrame {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t maxval = 1;
+    uint32_t depth = 1;  // samples per pixel of a P7 map: grey, grey and alpha, colour, colour and alpha
     size_t dataStart = 0;
 
     bool plain() const { return kind <= 3; }
     bool bilevel() const { return kind == 1 || kind == 4; }
-    uint32_t channels() const { return kind == 3 || kind == 6 ? 3 : 1; }
-    uint32_t imageBpp() const { return bilevel() ? 1 : channels() == 3 ? 24 : 8; }
+    uint32_t channels() const { return kind == 7 ? depth : kind == 3 || kind == 6 ? 3 : 1; }
+    bool hasAlpha() const { return kind == 7 && (depth == 2 || depth == 4); }
+    uint32_t imageBpp() const { return bilevel() ? 1 : channels() >= 3 ? 24 : 8; }
     uint32_t sampleBytes() const { return maxval > 255 ? 2 : 1; }
     // Bytes of a raw raster; saturates rather than overflow.
     uint64_t rawSize() const {
@@ -80,12 +84,47 @@ private:
     size_t pos_;
 };
 
+// The header of a P7 map after its magic number: "KEY value" lines up to ENDHDR. The tuple type
+// is not needed: the depth tells grey, grey and alpha, colour, colour and alpha.
+bool parseMapHeader(TextCursor& c, PnmFrame& f, const char*& error) {
+    uint64_t width = 0, height = 0, depth = 0, maxval = 0;
+    for (;;) {
+        if (!c.skipSpace() || c.atEnd()) return (error = "PNM: file is truncated"), false;
+        std::string key;
+        while (!c.atEnd() && !isSpace(c.peek()) && key.size() < 16) key += char(c.peek()), c.advance();
+        if (key == "ENDHDR") break;
+        // Other keys (TUPLTYPE) run to the end of their line.
+        uint64_t* value = key == "WIDTH"    ? &width
+                          : key == "HEIGHT" ? &height
+                          : key == "DEPTH"  ? &depth
+                          : key == "MAXVAL" ? &maxval
+                                            : nullptr;
+        while (!c.atEnd() && (c.peek() == ' ' || c.peek() == '\t')) c.advance();
+        if (value) {
+            if (c.atEnd() || !isDigit(c.peek())) return (error = "PNM: bad header"), false;
+            c.number(0xffffffffu, *value);
+        }
+        while (!c.atEnd() && c.peek() != '\n') c.advance();
+    }
+    if (c.atEnd() || c.peek() != '\n') return (error = "PNM: file is truncated"), false;
+    c.advance();
+    if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX)
+        return (error = "PNM: bad image size"), false;
+    if (maxval == 0 || maxval > 65535) return (error = "PNM: bad maximum value"), false;
+    if (depth == 0 || depth > 4) return (error = "PNM: unsupported depth"), false;
+    f.width = uint32_t(width), f.height = uint32_t(height), f.maxval = uint32_t(maxval),
+    f.depth = uint32_t(depth);
+    f.dataStart = c.pos();
+    return true;
+}
+
 // Parses the header of the image that starts at `pos`.
 bool parseHeader(const uint8_t* data, size_t size, size_t pos, PnmFrame& f, const char*& error) {
-    if (size < pos + 2 || data[pos] != 'P' || data[pos + 1] < '1' || data[pos + 1] > '6')
+    if (size < pos + 2 || data[pos] != 'P' || data[pos + 1] < '1' || data[pos + 1] > '7')
         return (error = "PNM: not a PNM file (bad magic)"), false;
     f.kind = data[pos + 1] - '0';
     TextCursor c(data, size, pos + 2);
+    if (f.kind == 7) return parseMapHeader(c, f, error);
     if (!c.atEnd() && !isSpace(c.peek()) && c.peek() != '#') return (error = "PNM: bad header"), false;
 
     uint64_t fields[3] = {0, 0, 1};
@@ -165,8 +204,25 @@ bool readPlainRaster(const uint8_t* data, size_t size, const PnmFrame& f, Image*
     return true;
 }
 
+// Row y (from the top) of a P7 map: grey or colour samples, then alpha when it has one.
+void readMapRow(const uint8_t* src, const PnmFrame& f, const uint8_t* t, Image& image, uint32_t y) {
+    const uint32_t width = f.width, n = f.channels(), bytes = f.sampleBytes();
+    const uint8_t* s = src + size_t(width) * n * bytes * y;
+    uint8_t* d = image.row(f.height - 1 - y);
+    uint8_t* alpha = f.hasAlpha() ? image.alphaPlane() + size_t(f.height - 1 - y) * width : nullptr;
+    auto sample = [&](uint32_t i) { return bytes == 1 ? t[s[i]] : t[s[2 * i] << 8 | s[2 * i + 1]]; };
+    for (uint32_t x = 0; x < width; ++x, s += size_t(n) * bytes) {
+        if (n >= 3)
+            d[3 * size_t(x)] = sample(2), d[3 * size_t(x) + 1] = sample(1), d[3 * size_t(x) + 2] = sample(0);
+        else
+            d[x] = sample(0);
+        if (alpha) alpha[x] = sample(n - 1);
+    }
+}
+
 // Row y (from the top) of a raw raster; `scale` maps samples to 0..255.
 void readRawRow(const uint8_t* src, const PnmFrame& f, const uint8_t* scale, Image& image, uint32_t y) {
+    if (f.kind == 7) return readMapRow(src, f, scale, image, y);
     const uint32_t width = f.width;
     uint8_t* d = image.row(f.height - 1 - y);
     if (f.kind == 4) {
@@ -224,6 +280,8 @@ bool scanFrames(const uint8_t* data, size_t size, std::vector<PnmFrame>& frames,
 
 bool decodeFrame(const uint8_t* data, size_t size, const PnmFrame& f, Image& image) {
     if (!image.create(f.width, f.height, f.imageBpp(), kTypePnm)) return false;
+    if (f.imageBpp() == 8) image.setGreyPalette();
+    if (f.hasAlpha() && !image.alphaCreate()) return image.fail("Image::Create can't allocate memory");
     if (f.bilevel()) {
         image.setPaletteColor(0, rgb(255, 255, 255));  // a set bit is black
         image.setPaletteColor(1, rgb(0, 0, 0));
@@ -251,7 +309,7 @@ constexpr FormatDeclaration kPnmDeclaration = {
     .rowOrder = 16,
     .rowName = "PNM files",
     .patterns = "*.pnm;*.pgm;*.ppm",
-    .suffixes = "pnm;pgm;ppm;pbm",
+    .suffixes = "pnm;pgm;ppm;pbm;pam",
     .supportedOrder = 15,
     .supportedPatterns = "*.pnm;*.pgm;*.ppm",
     .opens = true,
@@ -265,7 +323,7 @@ public:
     const char* name() const override { return "PNM"; }
 
     bool detect(const uint8_t* data, size_t size) const override {
-        return size >= 3 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6' && isSpace(data[2]);
+        return size >= 3 && data[0] == 'P' && data[1] >= '1' && data[1] <= '7' && isSpace(data[2]);
     }
 
     bool readHeader(const uint8_t* data, size_t size, HeaderInfo& out) const override {

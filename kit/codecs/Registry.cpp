@@ -6,9 +6,11 @@ namespace kit {
 
 const std::vector<const Codec*>& allCodecs() {
     // Formats with a strong signature first, loose ones (PNM's two letters, TGA's plausible
-    // header) last.
+    // header, WBMP's bare numbers, JBIG's plausible fields) last.
     static const std::vector<const Codec*> codecs = {
-        &pngCodec(), &jpegCodec(), &gifCodec(), &bmpCodec(), &tiffCodec(), &jp2Codec(), &jpcCodec(), &webpCodec(), &icoCodec(), &pcxCodec(), &pnmCodec(), &tgaCodec(),
+        &pngCodec(), &jpegCodec(), &gifCodec(),  &mngCodec(),  &bmpCodec(),  &tiffCodec(), &jp2Codec(),
+        &jpcCodec(), &webpCodec(), &heifCodec(), &avifCodec(), &jxlCodec(),  &icoCodec(),  &rasCodec(),
+        &pgxCodec(), &pcxCodec(),  &pnmCodec(),  &tgaCodec(),  &wbmpCodec(), &jbigCodec(), &rawCodec(),
     };
     return codecs;
 }

@@ -252,3 +252,18 @@ TEST(Catalogue, MixAndFloodFillTakeTopDownPlaces) {
     EXPECT_EQ(image.pixelColor(0, 5, false), kit::rgb(0, 255, 0));
     EXPECT_EQ(image.pixelColor(3, 4, false), kit::rgb(255, 0, 0));
 }
+
+TEST(Catalogue, PolygonSelectionTakesTopDownCorners) {
+    // The triangle of the view's top-left half of a 10 x 10 image.
+    kit::Image image(10, 10, 24);
+    ASSERT_TRUE(runText(image, "select-polygon=200,0,0,9,0,0,9")) << image.lastError();
+    EXPECT_EQ(image.selectionMask()[(10 - 1 - 1) * 10 + 1], 200);  // view (1, 1)
+    EXPECT_EQ(image.selectionMask()[(10 - 1 - 8) * 10 + 8], 0);    // view (8, 8)
+
+    for (const char* bad :
+         {"select-polygon=255,1,2,3", "select-polygon=255,1,2,x,4,5,6", "select-polygon=255,1,2,3,4"}) {
+        kit::Image other(10, 10, 24);
+        EXPECT_FALSE(runText(other, bad)) << bad;
+        EXPECT_NE(other.lastError()[0], 0) << bad;
+    }
+}

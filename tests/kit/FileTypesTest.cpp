@@ -74,7 +74,8 @@ TEST(FileTypes, ExtensionLookupUsesFirstThreeCharactersCaseInsensitively) {
         {"tiff", 6}, {"tif", 6}, {"tga", 7}, {"pcx", 8}, {"wbmp", 9}, {"wmf", 10}, {"emf", 10}, {"jp2", 11},
         {"j2k", 11}, {"jpc", 12}, {"j2c", 12}, {"pgx", 13}, {"ras", 15}, {"pnm", 14}, {"pgm", 14},
         {"ppm", 14}, {"pbm", 14}, {"mng", 17}, {"jng", 17}, {"ska", 18}, {"nef", 19}, {"ORF", 19}, {"3fr", 19},
-        {"jbg", 0}, {"", 0}, {"bm", 0}, {"txt", 0}, {"pngx", 4}, {"webp", 20},
+        {"jbg", 0}, {"", 0}, {"bm", 0}, {"txt", 0}, {"pngx", 4}, {"webp", 20}, {"pam", 14}, {"heic", 21},
+        {"heif", 21}, {"avif", 22}, {"jxl", 23},
     };
     for (const auto& c : cases) EXPECT_EQ(fileTypeOfExtension(c.extension), c.code) << c.extension;
 }

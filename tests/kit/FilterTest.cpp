@@ -170,7 +170,7 @@ TEST(Filters, FlatImagesStayFlatAndEmptyImagesAreRefused) {
 
 TEST(Gaussian, MatchesTheSampledGaussianWithinOneLevel) {
     const Image source = busyImage(31, 21);
-    for (float sigma : {0.7f, 1.0f, 2.5f, 6.0f}) {
+    for (float sigma : {0.7f, 1.0f, 2.5f, 6.0f, 45.0f}) {  // 8-bit, 16-bit, 32-bit weights
         Image image = source;
         ASSERT_TRUE(kit::gaussianBlur(image, sigma));
         const int radius = int(std::ceil(3 * sigma));

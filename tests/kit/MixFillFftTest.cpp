@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "kit/ops/fft/Fft.h"
 #include "kit/ops/fill/FloodFill.h"
@@ -147,6 +148,29 @@ TEST(Fft, StripesGiveTwoSymmetricPeaksAndTheInverseOfAnImpulseIsFlat) {
     Image zero = greyOf(16, 16, [](uint32_t, uint32_t) { return uint8_t(128); });
     ASSERT_TRUE(kit::fft2d(spectrum, zero, -1, false, false));
     for (int x = 0; x < 16; ++x) EXPECT_EQ(spectrum.pixelIndex(x, 3), 100);
+}
+
+TEST(Fft, RealPicturesGiveTheSameSpectrumThroughTheHalfPlan) {
+    // The real-input plan keeps half the spectrum; odd and even sizes, both output kinds.
+    for (const auto& [w, h] : {std::pair{13u, 7u}, std::pair{16u, 10u}, std::pair{1u, 5u}})
+        for (const bool magnitude : {false, true}) {
+            Image picture =
+                greyOf(w, h, [](uint32_t x, uint32_t y) { return uint8_t((x * 37 + y * y * 11) % 251); });
+            Image viaHalf1, viaHalf2;
+            ASSERT_TRUE(kit::fftInto(picture, nullptr, viaHalf1, viaHalf2, 1, true, magnitude))
+                << picture.lastError();
+            Image real(picture), zero = greyOf(w, h, [](uint32_t, uint32_t) { return uint8_t(0); });
+            ASSERT_TRUE(kit::fft2d(real, zero, 1, true, magnitude));
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    EXPECT_NEAR(viaHalf1.pixelIndex(x, y), real.pixelIndex(x, y), 1)
+                        << w << "x" << h << " " << x << "," << y;
+                    // The phase of a vanishing value is noise.
+                    if (!magnitude || real.pixelIndex(x, y) > 30) {
+                        EXPECT_NEAR(viaHalf2.pixelIndex(x, y), zero.pixelIndex(x, y), 1) << w << "x" << h;
+                    }
+                }
+        }
 }
 
 TEST(Fft, RefusesOddSizesWithoutForceAndMismatchedParts) {

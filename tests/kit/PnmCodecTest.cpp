@@ -155,8 +155,8 @@ TEST(PnmCodec, RowsAreTopDown) {
 
 TEST(PnmCodec, DetectAndHeader) {
     const kit::Codec& codec = kit::pnmCodec();
-    for (const char* yes : {"P1 ", "P4\n", "P6\t", "P5\r"}) EXPECT_TRUE(codec.detect((const uint8_t*)yes, 3)) << yes;
-    for (const char* no : {"P7 ", "P0 ", "P6x", "Q6 ", "P6#"}) EXPECT_FALSE(codec.detect((const uint8_t*)no, 3)) << no;
+    for (const char* yes : {"P1 ", "P4\n", "P6\t", "P5\r", "P7\n"}) EXPECT_TRUE(codec.detect((const uint8_t*)yes, 3)) << yes;
+    for (const char* no : {"P8 ", "P0 ", "P6x", "Q6 ", "P6#"}) EXPECT_FALSE(codec.detect((const uint8_t*)no, 3)) << no;
     EXPECT_FALSE(codec.detect((const uint8_t*)"P6", 2));
 
     const std::vector<uint8_t> two = bytesOf("P5 4 3 255\n123456789012P6 2 2 255\n123456789012");
@@ -283,6 +283,27 @@ TEST_F(PnmFromTools, ImageMagickFilesMatchItsOwnReading) {
     ASSERT_TRUE(written.save(dir.file("ours.ppm"), kit::kTypePnm)) << written.lastError();
     ASSERT_EQ(testutil::run("convert " + dir.file("ours.ppm") + " " + dir.file("back.ppm")), 0);
     EXPECT_TRUE(testutil::samePixels(colour, load("back.ppm")));
+}
+
+TEST_F(PnmFromTools, ArbitraryMapsOfEveryDepthMatchImageMagick) {
+    for (const char* tool : {"convert", "pamtopam"})
+        if (!testutil::haveTool(tool)) GTEST_SKIP() << tool << " is missing";
+    auto run = [this](const std::string& command) {
+        ASSERT_EQ(testutil::run("cd " + dir.path().string() + " && " + command), 0) << command;
+    };
+    run("convert -size 23x9 plasma:fractal -seed 4 -depth 8 c.ppm");
+    run("pamtopam < c.ppm > colour.pam");
+    run("convert c.ppm -colorspace Gray g.pgm && pamtopam < g.pgm > grey.pam");
+    run("convert c.ppm -alpha set -channel A -fx 'i/w' +channel alpha.pam");
+    run("convert c.ppm -colorspace Gray -alpha set -channel A -fx 'j/h' +channel -depth 16 greyalpha.pam");
+    if (HasFatalFailure()) return;
+    for (const char* name : {"colour.pam", "grey.pam", "alpha.pam", "greyalpha.pam"}) {
+        SCOPED_TRACE(name);
+        const Image image = load(name);
+        EXPECT_EQ(image.type(), uint32_t(kit::kTypePnm));
+        EXPECT_EQ(image.alphaPlane() != nullptr, std::string(name).find("alpha") != std::string::npos);
+        EXPECT_LE(testutil::differenceFromRgba(image, testutil::imageMagickRgba(dir.file(name))), 1);
+    }
 }
 
 TEST(PnmRealFiles, LoadAndAgree) {

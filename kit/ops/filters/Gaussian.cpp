@@ -24,18 +24,22 @@ std::vector<uint32_t> gaussianWeights(float sigma, int bits) {
     return weights;
 }
 
-// The vertical pass keeps 8 fraction bits, the horizontal pass 12 more. Short kernels run the
-// vertical pass on 16-bit lanes with 8-bit weights; long ones need 12-bit weights.
+// The vertical pass keeps 8 fraction bits, the horizontal pass 12 more. The vertical pass runs
+// on 16-bit lanes: short kernels with 8-bit weights, longer ones with 16-bit weights and
+// rounded-down products; only very long ones need 32-bit sums.
 struct Kernel {
-    std::vector<uint16_t> shortVertical;
+    std::vector<uint16_t> shortVertical, fineVertical;
     std::vector<uint32_t> horizontal;
     explicit Kernel(float sigma) : horizontal(gaussianWeights(sigma, 12)) {
         if (sigma <= 2.5f)
             for (uint32_t w : gaussianWeights(sigma, 8)) shortVertical.push_back(uint16_t(w));
+        else if (horizontal.size() < 256)
+            for (uint32_t w : gaussianWeights(sigma, 16)) fineVertical.push_back(uint16_t(w));
     }
     void vertical(uint16_t* out, const uint8_t* const* rows, size_t n) const {
         const int taps = int(horizontal.size());
         if (!shortVertical.empty()) filters::verticalTaps(out, rows, shortVertical.data(), taps, n);
+        else if (!fineVertical.empty()) filters::verticalTapsFine(out, rows, fineVertical.data(), taps, n);
         else filters::verticalTaps(out, rows, horizontal.data(), taps, n);
     }
 };

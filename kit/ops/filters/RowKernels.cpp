@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "kit/VectorClones.h"
@@ -43,6 +43,54 @@ void verticalTaps(uint16_t* out, const uint8_t* const* rows, const uint16_t* wei
     for (; x < n; ++x) {
         uint32_t sum = 0;
         for (int t = 0; t < taps; ++t) sum += uint32_t(weights[t]) * rows[t][x];
+        out[x] = uint16_t(sum);
+    }
+}
+
+#if defined(__SSE2__) && defined(__GNUC__)
+// Thirty-two samples at a time: each byte is moved to the high half of a 16-bit lane and
+// multiplied keeping the high half, which is sample × weight / 256.
+__attribute__((target("avx2"))) size_t verticalTapsFineAvx2(uint16_t* out, const uint8_t* const* rows,
+                                                             const uint16_t* weights, int taps, size_t n) {
+    const __m256i start = _mm256_set1_epi16(short(taps / 2)), zero = _mm256_setzero_si256();
+    size_t x = 0;
+    for (; x + 32 <= n; x += 32) {
+        __m256i low = start, high = start;
+        for (int t = 0; t < taps; ++t) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + x));
+            const __m256i w = _mm256_set1_epi16(short(weights[t]));
+            low = _mm256_add_epi16(low, _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, v), w));
+            high = _mm256_add_epi16(high, _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, v), w));
+        }
+        // The unpacks work within each 128-bit half: low holds samples 0-7 and 16-23.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 16), _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    return x;
+}
+#endif
+
+void verticalTapsFine(uint16_t* out, const uint8_t* const* rows, const uint16_t* weights, int taps, size_t n) {
+    size_t x = 0;
+#if defined(__SSE2__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) x = verticalTapsFineAvx2(out, rows, weights, taps, n);
+    const __m128i start = _mm_set1_epi16(short(taps / 2)), zero = _mm_setzero_si128();
+    for (; x + 16 <= n; x += 16) {
+        __m128i low = start, high = start;
+        for (int t = 0; t < taps; ++t) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + x));
+            const __m128i w = _mm_set1_epi16(short(weights[t]));
+            low = _mm_add_epi16(low, _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, v), w));
+            high = _mm_add_epi16(high, _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, v), w));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 8), high);
+    }
+#endif
+    for (; x < n; ++x) {
+        uint32_t sum = uint32_t(taps / 2);
+        for (int t = 0; t < taps; ++t) sum += (uint32_t(rows[t][x]) * 256 * weights[t]) >> 16;
         out[x] = uint16_t(sum);
     }
 }

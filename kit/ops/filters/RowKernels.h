@@ -12,6 +12,9 @@ namespace kit::filters {
 // out[i] = sum over t of weights[t] × rows[t][i], the weights adding up to at most 256 (so the
 // sums fit in 16 bits and the loop runs on 16-bit lanes)
 void verticalTaps(uint16_t* out, const uint8_t* const* rows, const uint16_t* weights, int taps, size_t n);
+// The same with weights adding up to 65536, each product rounded down: the sums start at
+// taps / 2 to even that out, so taps must stay below 256.
+void verticalTapsFine(uint16_t* out, const uint8_t* const* rows, const uint16_t* weights, int taps, size_t n);
 // The same with weights adding up to 4096 and the sums shifted right by 4 (long kernels, whose
 // small weights would vanish at 8 bits).
 void verticalTaps(uint16_t* out, const uint8_t* const* rows, const uint32_t* weights, int taps, size_t n);

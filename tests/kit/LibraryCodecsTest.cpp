@@ -1,0 +1,164 @@
+// HEIF and AVIF through libheif, JPEG XL through libjxl, camera raw through LibRaw: round trips
+// with and without alpha, the quality setting, files from the libraries' own tools, cut files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/Image.h"
+#include "kit/codecs/Formats.h"
+#include "tests/TestUtil.h"
+
+namespace {
+
+using kit::Image;
+
+std::vector<uint8_t> encodeAs(Image& image, uint32_t type) {
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(image.encode(out, type)) << image.lastError();
+    return out;
+}
+
+Image withGradedAlpha(uint32_t width, uint32_t height) {
+    Image image = testutil::makeColourImage(width, height);
+    image.alphaCreate();
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) image.setAlpha(int32_t(x), int32_t(y), uint8_t(x * 7 + y));
+    return image;
+}
+
+}  // namespace
+
+TEST(LibraryCodecs, RoundTripsKeepPicturesAndAlpha) {
+    // Quality 100 is lossless in JPEG XL; libheif's colour conversion rounds by one level.
+    const struct {
+        uint32_t type;
+        int tolerance;
+    } formats[] = {{kit::kTypeJxl, 0}, {kit::kTypeAvif, 1}, {kit::kTypeHeif, 1}};
+    for (const auto& f : formats) {
+        for (Image original : {testutil::makeColourImage(64, 48), withGradedAlpha(64, 48)}) {
+            SCOPED_TRACE(std::to_string(f.type) + (original.hasAlpha() ? " alpha" : ""));
+            original.setJpegQuality(100);
+            const std::vector<uint8_t> bytes = encodeAs(original, f.type);
+            Image back;
+            ASSERT_TRUE(back.decode(bytes.data(), bytes.size())) << back.lastError();
+            EXPECT_EQ(back.type(), f.type);
+            ASSERT_EQ(back.width(), 64u);
+            EXPECT_LE(testutil::maxChannelDifference(original, back), f.tolerance);
+            EXPECT_EQ(back.hasAlpha(), original.hasAlpha());
+            if (original.hasAlpha() && f.tolerance == 0) {
+                EXPECT_EQ(back.alpha(4, 6), original.alpha(4, 6));
+            }
+        }
+        // A lower quality gives a smaller file that still reads.
+        Image photo = testutil::makeColourImage(160, 120);
+        photo.setJpegQuality(90);
+        const size_t good = encodeAs(photo, f.type).size();
+        photo.setJpegQuality(20);
+        const std::vector<uint8_t> poor = encodeAs(photo, f.type);
+        EXPECT_LT(poor.size(), good) << f.type;
+        Image back;
+        ASSERT_TRUE(back.decode(poor.data(), poor.size(), f.type)) << back.lastError();
+        EXPECT_EQ(back.height(), 120u);
+    }
+}
+
+TEST(LibraryCodecs, FilesFromTheLibrariesToolsReadAsTheyWereMade) {
+    if (!testutil::haveTool("heif-enc") || !testutil::haveTool("cjxl") || !testutil::haveTool("convert"))
+        GTEST_SKIP() << "tools missing";
+    testutil::TempDir dir;
+    ASSERT_EQ(
+        testutil::run(
+            "cd " + dir.path().string() +
+            " && (convert -seed 3 -size 48x32 plasma: -depth 8 a.png"
+            " && convert a.png -alpha on -channel A -fx 'i/w' +channel -depth 8 t.png"
+            " && cjxl -d 0 a.png lossless.jxl && cjxl -d 0 t.png alpha.jxl && cjxl -q 80 a.png lossy.jxl"
+            " && heif-enc -L -A a.png -o lossless.avif && heif-enc -q 60 a.png -o lossy.heic"
+            " && heif-enc -A -q 60 t.png -o alpha.avif"
+            " && convert a.png -depth 16 a16.png && cjxl -d 0 a16.png deep.jxl) >/dev/null 2>&1"),
+        0);
+    const struct {
+        const char* file;
+        const char* source;
+        int tolerance;
+    } cases[] = {
+        {"lossless.jxl", "a.png", 0},  {"alpha.jxl", "t.png", 0},   {"lossy.jxl", "a.png", 60},
+        {"lossy.heic", "a.png", 60}, {"alpha.avif", "t.png", 60},
+        {"deep.jxl", "a.png", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Image image;
+        ASSERT_TRUE(image.load(dir.file(c.file))) << image.lastError();
+        EXPECT_EQ(image.width(), 48u);
+        EXPECT_LE(testutil::differenceFromRgba(image, testutil::imageMagickRgba(dir.file(c.source))),
+                  c.tolerance);
+    }
+}
+
+TEST(LibraryCodecs, CutAndDamagedFiles) {
+    Image original = testutil::makeColourImage(96, 64);
+    original.setJpegQuality(100);
+    const std::vector<uint8_t> jxl = encodeAs(original, kit::kTypeJxl);
+    // A cut JPEG XL file shows what arrived, with a warning; one without its header is refused.
+    const std::vector<uint8_t> cut(jxl.begin(), jxl.begin() + long(jxl.size() * 3 / 4));
+    Image part;
+    if (part.decode(cut.data(), cut.size(), kit::kTypeJxl)) {
+        EXPECT_EQ(part.width(), 96u);
+        EXPECT_EQ(part.loadWarning().rfind("JPEG XL: file is truncated", 0), 0u);
+    } else {
+        EXPECT_NE(part.lastError()[0], 0);
+    }
+    Image refused;
+    EXPECT_FALSE(refused.decode(jxl.data(), 4, kit::kTypeJxl));
+    EXPECT_NE(refused.lastError()[0], 0);
+
+    const std::vector<uint8_t> avif = encodeAs(original, kit::kTypeAvif);
+    const std::vector<uint8_t> cutAvif(avif.begin(), avif.begin() + long(avif.size() / 2));
+    Image broken;
+    EXPECT_FALSE(broken.decode(cutAvif.data(), cutAvif.size(), kit::kTypeAvif));
+    EXPECT_NE(broken.lastError()[0], 0);
+}
+
+TEST(LibraryCodecs, RawIsReadOnlyAndRefusesOtherFiles) {
+    Image image = testutil::makeColourImage(8, 8);
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(image.encode(out, kit::kTypeRaw));
+    EXPECT_STREQ(image.lastError(), "Save RAW not supported");
+    const std::vector<uint8_t> junk(4096, 0x5A);
+    Image refused;
+    EXPECT_FALSE(refused.decode(junk.data(), junk.size(), kit::kTypeRaw));
+    EXPECT_STREQ(refused.lastError(), "RAW: not a camera raw file");
+}
+
+TEST(LibraryCodecs, MngAndJngFromImageMagickAndOurOwnMng) {
+    if (!testutil::haveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
+    testutil::TempDir dir;
+    ASSERT_EQ(
+        testutil::run("cd " + dir.path().string() +
+                      " && convert -seed 3 -size 40x24 plasma: -depth 8 a.png && convert a.png -negate b.png"
+                      " && convert -delay 20 a.png b.png a.png anim.mng && convert a.png still.jng"),
+        0);
+    Image all;
+    all.setKeepAllFrames(true);
+    ASSERT_TRUE(all.load(dir.file("anim.mng"))) << all.lastError();
+    EXPECT_EQ(all.type(), uint32_t(kit::kTypeMng));
+    ASSERT_EQ(all.numFrames(), 3);
+    ASSERT_EQ(all.frames().size(), 3u);
+    EXPECT_EQ(all.frames()[0]->info().frameDelay, 20u);
+    EXPECT_LE(testutil::differenceFromRgba(*all.frames()[1], testutil::imageMagickRgba(dir.file("b.png"))),
+              0);
+    Image jng;
+    ASSERT_TRUE(jng.load(dir.file("still.jng"))) << jng.lastError();
+    EXPECT_LE(testutil::differenceFromRgba(jng, testutil::imageMagickRgba(dir.file("a.png"))),
+              60);  // JPEG inside
+
+    // Our animation reads back frame by frame with its delays, and ImageMagick reads it.
+    ASSERT_TRUE(all.save(dir.file("ours.mng"), kit::kTypeMng)) << all.lastError();
+    Image back;
+    back.setKeepAllFrames(true);
+    ASSERT_TRUE(back.load(dir.file("ours.mng"))) << back.lastError();
+    ASSERT_EQ(back.numFrames(), 3);
+    EXPECT_TRUE(testutil::samePixels(*back.frames()[1], *all.frames()[1]));
+    EXPECT_EQ(testutil::run("identify " + dir.file("ours.mng") + " >/dev/null 2>&1"), 0);
+}
