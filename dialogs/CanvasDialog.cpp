@@ -176,19 +176,10 @@ public:
     }
 
 private:
-    QRadioButton* radio(const QString& text, int number) {
-        auto* button = new QRadioButton(text, this);
-        setControlNumber(button, number);
-        return button;
-    }
-    QCheckBox* check(const QString& text, int number) {
-        auto* box = new QCheckBox(text, this);
-        setControlNumber(box, number);
-        return box;
-    }
+    QRadioButton* radio(const QString& text, int number) { return numbered<QRadioButton>(number, text, this); }
+    QCheckBox* check(const QString& text, int number) { return numbered<QCheckBox>(number, text, this); }
     QLineEdit* edit(int number) {
-        auto* field = new QLineEdit(this);
-        setControlNumber(field, number);
+        auto* field = numbered<QLineEdit>(number, this);
         field->setMinimumWidth(60);
         return field;
     }

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <utility>
 
 namespace ravlo {
 
@@ -18,6 +19,13 @@ void setDialogDriver(DialogDriver driver);
 
 // Names a control by its number.
 void setControlNumber(QWidget* control, int number);
+// A new control named by its number.
+template <class Widget, class... Args>
+Widget* numbered(int number, Args&&... args) {
+    auto* control = new Widget(std::forward<Args>(args)...);
+    setControlNumber(control, number);
+    return control;
+}
 // The control with that number, or null.
 QWidget* controlOf(const QWidget& dialog, int number);
 template <class Widget>

@@ -114,14 +114,9 @@ public:
     }
 
 private:
-    QRadioButton* radio(const QString& text, int number) {
-        auto* button = new QRadioButton(text, this);
-        setControlNumber(button, number);
-        return button;
-    }
+    QRadioButton* radio(const QString& text, int number) { return numbered<QRadioButton>(number, text, this); }
     QLineEdit* edit(int number) {
-        auto* field = new QLineEdit(this);
-        setControlNumber(field, number);
+        auto* field = numbered<QLineEdit>(number, this);
         field->setMinimumWidth(70);
         return field;
     }
