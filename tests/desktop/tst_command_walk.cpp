@@ -2,6 +2,7 @@
 // bar, enabled exactly when its owner handles it and its rule allows it, and runs on each kind
 // of small image without a crash, recording one undo step where its run mode says so. Dialogs
 // are answered with their start values; the walk covers whatever is registered.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -102,7 +103,11 @@ private slots:
         setDialogDriver([](QDialog& dialog) {
             // File and colour choices are left to the commands' own tests.
             if (qobject_cast<QFileDialog*>(&dialog) || qobject_cast<QColorDialog*>(&dialog)) return int(QDialog::Rejected);
-            dialog.accept();
+            // OK as the user presses it, so the dialog reads and keeps its fields.
+            if (auto* ok = controlOf<QAbstractButton>(dialog, 1))
+                ok->click();
+            else
+                dialog.accept();
             return dialog.result();
         });
         // A modal window that bypasses runDialog would hold the walk: note it and close it.
@@ -150,7 +155,8 @@ private slots:
             QVERIFY2(doc->GetImage() && doc->GetImage()->isValid(), qPrintable(name));
             const int added = doc->history().undoCount() - undo;
             // A command that refused its values says why and records nothing.
-            if (recordsUndo(command.run))
+            // The palette records a step only when a colour was edited.
+            if (recordsUndo(command.run) && command.id != CommandId::Palette)
                 QVERIFY2(added == 1 || (added == 0 && !p.messages.isEmpty()), qPrintable(name));
             else
                 QVERIFY2(added == 0, qPrintable(name));

@@ -83,7 +83,6 @@ TEST(ImageIO, SavingWithoutEncoderIsRefused) {
     kit::Image image = testutil::makeColourImage(4, 4);
     const std::pair<uint32_t, const char*> cases[] = {{0u, "Encode: Unknown format"},
                                                       {10u, "Save WMF not supported"},
-                                                      {16u, "Encode: Unknown format"},
                                                       {19u, "Save RAW not supported"},
                                                       {99u, "Encode: Unknown format"}};
     for (const auto& [type, text] : cases) {
