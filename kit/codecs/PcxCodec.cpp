@@ -172,9 +172,10 @@ private:
 bool encodePcx(Image& image, ByteSink& out) {
     if (!image.isValid()) return image.fail("PCX: no image");
     const uint32_t width = image.width(), height = image.height(), bpp = image.bpp();
-    if (width > 65535 || height > 65535) return image.fail("PCX: image too large for the format");
     const uint8_t bits = bpp == 1 ? 1 : 8, planes = bpp == 24 ? 3 : 1;
-    const uint16_t lineBytes = uint16_t(((uint32_t(width) * bits + 15) / 16) * 2);  // even, as the format wants
+    const uint32_t lineBytes = ((uint64_t(width) * bits + 15) / 16) * 2;  // even, as the format wants
+    // The header keeps the last column and row and the line size in 16 bits each.
+    if (width > 65536 || height > 65536 || lineBytes > 65535) return image.fail("PCX: image too large for the format");
     uint8_t header[kHeaderSize] = {0x0A, 5, 1, bits};
     auto put16 = [&](size_t at, uint32_t v) { header[at] = uint8_t(v), header[at + 1] = uint8_t(v >> 8); };
     put16(8, width - 1), put16(10, height - 1), put16(12, uint32_t(image.xDpi())), put16(14, uint32_t(image.yDpi()));

@@ -81,3 +81,29 @@ TEST(PcxCodec, CutFilesKeepTheirFirstRows) {
     EXPECT_FALSE(refused.decode(bytes.data(), 100, kit::kTypePcx));
     EXPECT_STREQ(refused.lastError(), "PCX: not a PCX file");
 }
+
+// The header holds the line size in 16 bits: the widest lines either read back whole or are
+// refused, never written with a wrapped size.
+TEST(PcxCodec, WidestLinesReadBackOrAreRefused) {
+    const struct {
+        uint32_t width, bpp;
+        bool fits;
+    } cases[] = {
+        {65534, 8, true}, {65535, 8, false}, {65536, 8, false}, {65536, 1, true}, {65537, 1, false}, {21845, 24, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " pixels at " + std::to_string(c.bpp) + " bits");
+        Image original = c.bpp == 24 ? testutil::makeColourImage(c.width, 2)
+                                     : testutil::makeIndexedImage(c.width, 2, c.bpp);
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(original.encode(bytes, kit::kTypePcx), c.fits) << original.lastError();
+        if (!c.fits) {
+            EXPECT_STREQ(original.lastError(), "PCX: image too large for the format");
+            continue;
+        }
+        Image back;
+        ASSERT_TRUE(back.decode(bytes.data(), bytes.size())) << back.lastError();
+        EXPECT_EQ(back.width(), c.width);
+        if (c.bpp > 1) EXPECT_TRUE(testutil::samePixels(original, back));
+    }
+}
