@@ -389,6 +389,7 @@ bool CRavloDoc::hasHandler(CommandId id) const {
     case CommandId::Redo: case CommandId::PreviousFrame: case CommandId::NextFrame: case CommandId::PlayAnimation:
     case CommandId::Copy:
     case CommandId::Crop: case CommandId::RemoveSelection: case CommandId::SetTransparency:
+    case CommandId::RemoveTransparency:
         return true;
     case CommandId::Recognize: return recognitionAvailable();
     default: {

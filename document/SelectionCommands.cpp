@@ -1,5 +1,6 @@
 // The document's selection commands: Crop (to the turned Shift rectangle or to the selection's
-// box), Remove Selection and the transparency pick, and the kit selection made from the polygon.
+// box), Remove Selection, the transparency pick and its removal, and the kit selection made from the
+// polygon.
 #include "document/RavloDoc.h"
 #include "document/RavloEvents.h"
 #include "document/core/SelectionGeometry.h"
@@ -48,6 +49,12 @@ bool CRavloDoc::runSelectionCommand(CommandId id) {
         return true;
     case CommandId::SetTransparency:
         m_bPickTransparency = true;
+        return true;
+    case CommandId::RemoveTransparency:
+        if (!image || isBusy() || image->transIndex() < 0) return true;
+        PushUndo();
+        GetImage()->setTransIndex(-1);
+        UpdateAllViews(0);
         return true;
     default: return false;
     }

@@ -161,6 +161,12 @@ private slots:
         click(b.viewport(), {400, 300});
         QVERIFY(!b.doc->m_bPickTransparency);
         QCOMPARE(b.undoCount(), undo + 1);
+        // "Remove Transparency" takes the picked index away again, as one undo step.
+        b.command(CommandId::RemoveTransparency);
+        QCOMPARE(b.image().transIndex(), -1);
+        QCOMPARE(b.undoCount(), undo + 2);
+        b.doc->Undo();
+        QCOMPARE(b.image().transIndex(), 0);
     }
 
     void moveToolScrollsAndRightClickOpensTheContextMenu() {
