@@ -990,8 +990,8 @@ const FormatDeclaration& metafileDeclaration() { return kMetafileDeclaration; }
 bool pastedMetafileSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
     EmfHeader header;
     if (!parseHeader(data, size, header)) return false;
-    const double w = std::trunc((double(header.bounds[2]) - header.bounds[0]) / 2.54);
-    const double h = std::trunc((double(header.bounds[3]) - header.bounds[1]) / 2.54);
+    const double w = std::trunc((double(header.bounds[2]) - header.bounds[0]) * 0.39370078740157477);
+    const double h = std::trunc((double(header.bounds[3]) - header.bounds[1]) * 0.39370078740157477);
     if (!(w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide)) return false;
     width = uint32_t(w);
     height = uint32_t(h);
