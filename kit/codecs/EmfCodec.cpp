@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -184,7 +185,6 @@ public:
     // `toPicture` maps reference-device pixels to the picture's.
     EmfPlayer(const EmfHeader& header, MetafileCanvas& canvas, const Affine& toPicture)
         : header_(header), canvas_(canvas), device_(toPicture) {
-        objects_.resize(header.handles);
         state_.font = stockObject(13).font;
     }
 
@@ -219,7 +219,7 @@ private:
     const EmfHeader& header_;
     MetafileCanvas& canvas_;
     Affine device_;
-    std::vector<Object> objects_;
+    std::map<uint32_t, Object> objects_;  // by handle, below the header's handle count
     DcState state_;
     std::vector<DcState> saved_;
     // Path bracket: figures in logical units are transformed when the path is used.
@@ -445,6 +445,21 @@ std::shared_ptr<Image> EmfPlayer::readDib(const uint8_t* r, size_t size, uint32_
                                           uint32_t offBits, uint32_t cbBits) const {
     if (cbBmi < 12 || offBmi > size || cbBmi > size - offBmi || offBits > size || cbBits > size - offBits)
         return nullptr;
+    // Uncompressed rows must all be there; compressed ones are bounded in size, so a small
+    // record cannot ask for a huge bitmap.
+    const uint8_t* bmi = r + offBmi;
+    const bool core = u32(bmi) == 12;
+    if (!core && cbBmi < 40) return nullptr;
+    const uint64_t width = core ? uint16_t(bmi[4] | bmi[5] << 8) : uint64_t(std::abs(int64_t(i32(bmi + 4))));
+    const uint64_t height = core ? uint16_t(bmi[6] | bmi[7] << 8) : uint64_t(std::abs(int64_t(i32(bmi + 8))));
+    const uint32_t bits = core ? uint16_t(bmi[10] | bmi[11] << 8) : uint16_t(bmi[14] | bmi[15] << 8);
+    const uint32_t compression = core ? 0 : u32(bmi + 16);
+    const uint64_t stride = (width * bits + 31) / 32 * 4;
+    if (compression == 0 || compression == 3) {
+        if (stride * height > cbBits) return nullptr;
+    } else if (width * height > (uint64_t(1) << 24)) {
+        return nullptr;
+    }
     // The header and the bits make a BMP file once a file header is put in front.
     std::vector<uint8_t> file(14 + size_t(cbBmi) + cbBits);
     const uint32_t total = uint32_t(file.size()), pixels = 14 + cbBmi;
@@ -493,7 +508,7 @@ void EmfPlayer::text(const uint8_t* r, size_t size, bool wide) {
     info.font = state_.font;
     double height = state_.font.height * scale;
     if (std::fabs(height) < 1) height = height < 0 ? -1 : 1;
-    if (!std::isfinite(height) || std::fabs(height) > 4096) return;
+    if (!std::isfinite(height) || std::fabs(height) > 2048) return;
     info.font.height = int32_t(std::lround(height));
     info.textColor = uint32_t(state_.textColour.red) | uint32_t(state_.textColour.green) << 8 |
                      uint32_t(state_.textColour.blue) << 16;
@@ -561,7 +576,7 @@ bool EmfPlayer::play(uint32_t type, const uint8_t* r, size_t size) {
     // Fixed-size records: the smallest size each needs.
     auto need = [&](size_t n) { return size >= n; };
     auto point = [&](size_t at) { return PointF{double(i32(r + at)), double(i32(r + at + 4))}; };
-    auto object = [&](uint32_t index) -> Object* { return index < objects_.size() ? &objects_[index] : nullptr; };
+    auto object = [&](uint32_t index) -> Object* { return index < header_.handles ? &objects_[index] : nullptr; };
     DcState& s = state_;
     switch (type) {
     case kPolyBezier: case kPolyBezier16: case kPolygon: case kPolygon16: case kPolyline: case kPolyline16:
