@@ -83,8 +83,10 @@ void MetafileCanvas::fill(const std::vector<Figure>& figures, bool winding, cons
         }
     }
     if (edges.empty()) return;
-    const int32_t firstRow = int32_t(std::max(clip_.top, std::floor(top)));
-    const int32_t lastRow = int32_t(std::min(clip_.bottom, std::ceil(bottom)));
+    // Everything in doubles until clipped: points may lie far outside any integer range.
+    const double rowFrom = std::max(clip_.top, std::floor(top)), rowTo = std::min(clip_.bottom, std::ceil(bottom));
+    if (!(rowFrom < rowTo)) return;
+    const int32_t firstRow = int32_t(rowFrom), lastRow = int32_t(rowTo);
     std::vector<std::pair<double, int>> crossings;
     for (int32_t y = firstRow; y < lastRow; ++y) {
         const double sampleY = y + 0.5;  // pixel centres
@@ -100,6 +102,7 @@ void MetafileCanvas::fill(const std::vector<Figure>& figures, bool winding, cons
             if (!inside) continue;
             const double from = std::max(clip_.left, std::ceil(crossings[i].first - 0.5));
             const double to = std::min(clip_.right, std::ceil(crossings[i + 1].first - 0.5));
+            if (!(from < to)) continue;
             for (int32_t x = int32_t(from); x < int32_t(to); ++x) put(x, y, paint(x, y));
         }
     }
@@ -176,10 +179,10 @@ void MetafileCanvas::blit(const Image& source, double left, double top, double r
     const uint32_t sw = source.width(), sh = source.height();
     std::vector<uint8_t> bgr(size_t(sw) * 3);
     int32_t cachedRow = -1;
-    const int32_t fromY = int32_t(std::max(clip_.top, std::ceil(y0 - 0.5)));
-    const int32_t toY = int32_t(std::min(clip_.bottom, std::ceil(y1 - 0.5)));
-    const int32_t fromX = int32_t(std::max(clip_.left, std::ceil(x0 - 0.5)));
-    const int32_t toX = int32_t(std::min(clip_.right, std::ceil(x1 - 0.5)));
+    const double firstY = std::max(clip_.top, std::ceil(y0 - 0.5)), endY = std::min(clip_.bottom, std::ceil(y1 - 0.5));
+    const double firstX = std::max(clip_.left, std::ceil(x0 - 0.5)), endX = std::min(clip_.right, std::ceil(x1 - 0.5));
+    if (!(firstY < endY && firstX < endX)) return;
+    const int32_t fromY = int32_t(firstY), toY = int32_t(endY), fromX = int32_t(firstX), toX = int32_t(endX);
     for (int32_t y = fromY; y < toY; ++y) {
         double v = (y + 0.5 - y0) / (y1 - y0);
         if (mirrorY) v = 1 - v;
