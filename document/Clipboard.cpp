@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/ImageDump.h"
+#include "kit/codecs/Formats.h"
 #include "kit/ops/Geometry.h"
 
 namespace ravlo {
@@ -45,9 +46,26 @@ bool decodeAs(const QByteArray& bytes, uint32_t type, kit::Image& out) {
     return true;
 }
 
-// Picture types in the order they are tried after the dump: the lossless ones first.
+// An enhanced metafile is drawn at its bounds' size in hundredths of a centimetre.
+bool decodePastedMetafile(const QByteArray& bytes, kit::Image& out) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    uint32_t width = 0, height = 0;
+    if (!kit::pastedMetafileSize(data, size_t(bytes.size()), width, height)) return false;
+    kit::Image decoded;
+    if (!kit::decodeMetafileAtSize(data, size_t(bytes.size()), width, height, decoded)) return false;
+    out = std::move(decoded);
+    return true;
+}
+
+bool isEnhancedMetafile(const QString& format) {
+    return format == QLatin1String(kEmfMime) || format == QLatin1String("image/x-emf");
+}
+
+// Picture types in the order they are tried after the dump: the lossless ones first, then the
+// metafiles, then whatever else is offered.
 QStringList pictureFormats(const QMimeData* data) {
-    QStringList formats{QString::fromLatin1(kBmpMime), QString::fromLatin1(kPngMime)};
+    QStringList formats{QString::fromLatin1(kBmpMime), QString::fromLatin1(kPngMime), QString::fromLatin1(kEmfMime),
+                        QStringLiteral("image/x-emf"), QStringLiteral("image/wmf"), QStringLiteral("image/x-wmf")};
     for (const QString& format : data->formats())
         if (format.startsWith(QLatin1String("image/")) && !formats.contains(format)) formats.append(format);
     return formats;
@@ -56,6 +74,7 @@ QStringList pictureFormats(const QMimeData* data) {
 uint32_t typeOfFormat(const QString& format) {
     if (format == QLatin1String(kBmpMime)) return kit::kTypeBmp;
     if (format == QLatin1String(kPngMime)) return kit::kTypePng;
+    if (format == QLatin1String("image/wmf") || format == QLatin1String("image/x-wmf")) return kit::kTypeWmf;
     return kit::kTypeUnknown;  // found by its contents
 }
 
@@ -116,7 +135,9 @@ bool readClipboardPicture(const QMimeData* data, kit::Image& out) {
         }
     }
     for (const QString& format : pictureFormats(data))
-        if (data->hasFormat(format) && decodeAs(data->data(format), typeOfFormat(format), out)) return true;
+        if (data->hasFormat(format) && (isEnhancedMetafile(format) ? decodePastedMetafile(data->data(format), out)
+                                                                   : decodeAs(data->data(format), typeOfFormat(format), out)))
+            return true;
     return false;
 }
 

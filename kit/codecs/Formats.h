@@ -26,5 +26,15 @@ const Codec& jxlCodec();
 const Codec& jbigCodec();
 const Codec& rawCodec();
 const Codec& mngCodec();
+const Codec& emfCodec();
+const Codec& wmfCodec();
+
+// The one table row of both metafile readers, EMF and WMF.
+const FormatDeclaration& metafileDeclaration();
+
+// An enhanced metafile pasted from the clipboard takes its bounds' device units divided by 2.54
+// as its size and is drawn scaled into that picture.
+bool pastedMetafileSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
+bool decodeMetafileAtSize(const uint8_t* data, size_t size, uint32_t width, uint32_t height, Image& image);
 
 }  // namespace kit

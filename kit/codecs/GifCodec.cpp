@@ -16,11 +16,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/codecs/Formats.h"
 #include "kit/codecs/GifEncoder.h"
+#include "kit/codecs/GifLzw.h"
 
 namespace kit {
 
@@ -98,6 +100,8 @@ struct GifBlock {
     int transIndex = -1;
     int dispose = 0;
     int delay = 0;  // hundredths of a second
+    // Set for a block of a code size giflib refuses: where its code-size byte is.
+    size_t wideCodesPos = 0;
 };
 
 struct GifLayout {
@@ -126,6 +130,38 @@ bool skipSubBlocks(GifFileType* gif, GifByteType* block, bool extension) {
 
 // giflib reports every malformed field as a failed read; only running out of data is truncation.
 const char* readError(const GifInput& in, const char* otherwise) { return in.ranOut ? kTruncated : otherwise; }
+
+// A block whose code size is above giflib's 8 but within the format's 12-bit codes: its
+// descriptor read here, its data left to our own decoder. The input moves past the block.
+bool readWideCodeBlock(GifInput& in, const std::vector<Rgb>& global, GifBlock& block) {
+    const uint8_t* d = in.data;
+    size_t at = block.descriptorPos;
+    if (at > in.size || in.size - at < 10) return false;
+    auto word = [&](size_t i) { return int(d[at + i] | d[at + i + 1] << 8); };
+    block.left = word(0);
+    block.top = word(2);
+    block.width = word(4);
+    block.height = word(6);
+    const uint8_t flags = d[at + 8];
+    block.interlaced = flags & 0x40;
+    at += 9;
+    block.colours = global;
+    if (flags & 0x80) {
+        const size_t count = size_t(2) << (flags & 7);
+        if (in.size - at < count * 3 + 1) return false;
+        block.colours.clear();
+        for (size_t i = 0; i < count; ++i) block.colours.push_back(rgb(d[at + 3 * i], d[at + 3 * i + 1], d[at + 3 * i + 2]));
+        at += count * 3;
+    }
+    const GifLzwReader reader(d + at, in.size - at);
+    if (!reader.valid() || d[at] <= 8) return false;
+    if (block.colours.empty()) block.colours = greyColours(8);
+    block.wideCodesPos = at;
+    block.endPos = at + reader.end();
+    in.pos = block.endPos;
+    in.ranOut = reader.truncated();
+    return true;
+}
 
 // First pass: every block's geometry, colours and controls, without decompressing.
 void walkBlocks(GifFileType* gif, GifInput& in, GifLayout& layout) {
@@ -165,8 +201,22 @@ void walkBlocks(GifFileType* gif, GifInput& in, GifLayout& layout) {
         GifBlock block;
         block.descriptorPos = in.pos;
         if (DGifGetImageDesc(gif) == GIF_ERROR) {
-            layout.stopReason = readError(in, "GIF: bad image descriptor or code size");
-            return;
+            forgetSavedImages(gif);
+            if (!readWideCodeBlock(in, global, block)) {
+                layout.stopReason = readError(in, "GIF: bad image descriptor or code size");
+                return;
+            }
+            block.transIndex = transIndex;
+            block.dispose = dispose;
+            block.delay = delay;
+            transIndex = -1, dispose = 0, delay = 0;
+            const bool truncated = GifLzwReader(in.data + block.wideCodesPos, in.size - block.wideCodesPos).truncated();
+            layout.blocks.push_back(std::move(block));
+            if (truncated) {
+                layout.stopReason = kTruncated;
+                return;
+            }
+            continue;
         }
         const GifImageDesc& desc = gif->Image;
         block.left = desc.Left;
@@ -406,11 +456,16 @@ private:
         BlockOutcome outcome;
         in_.pos = block.descriptorPos;
         in_.ranOut = false;
-        if (DGifGetImageDesc(gif_) == GIF_ERROR) {
-            outcome.damaged = true;
-            return outcome;
+        std::optional<GifLzwReader> wide;
+        if (block.wideCodesPos) {
+            wide.emplace(in_.data + block.wideCodesPos, in_.size - block.wideCodesPos);
+        } else {
+            if (DGifGetImageDesc(gif_) == GIF_ERROR) {
+                outcome.damaged = true;
+                return outcome;
+            }
+            forgetSavedImages(gif_);
         }
-        forgetSavedImages(gif_);
         if (rect.empty() || block.width <= 0) return outcome;
         const int toRead = RowOrder::rowsToRead(block.height, block.interlaced, rect.bottom - block.top);
         std::vector<GifPixelType> line(size_t(block.width));
@@ -428,9 +483,10 @@ private:
                 cancelled_ = true;
                 return outcome;
             }
-            if (DGifGetLine(gif_, line.data(), block.width) == GIF_ERROR) {
+            if (wide ? !wide->readRow(line.data(), line.size())
+                     : DGifGetLine(gif_, line.data(), block.width) == GIF_ERROR) {
                 outcome.damaged = true;
-                outcome.truncated = in_.ranOut;
+                outcome.truncated = wide ? wide->truncated() : in_.ranOut;
                 return outcome;
             }
             ++outcome.rows;
@@ -454,6 +510,7 @@ private:
                     }
             }
         }
+        if (wide && wide->sawBadIndex()) outcome.damaged = true;  // indices beyond any colour table
         return outcome;
     }
 
@@ -576,6 +633,8 @@ bool decodeGif(const uint8_t* data, size_t size, Image& image) {
     setFrameFields(image.info(), shownInfo, target, numFrames);
     image.frames() = std::move(kept);
     image.setType(kTypeGif);
+    // A block whose data broke off shows what was decoded; the rest keeps the background.
+    if (firstFailure) image.setLoadWarning(std::string(firstFailure) + " (the rest of the image is missing)");
     image.progress().store(100, std::memory_order_relaxed);
     return true;
 }

@@ -19,6 +19,7 @@ constexpr uint16_t kMaxEntries = 1024;
 constexpr uint8_t kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
 struct IcoEntry {
+    uint32_t width = 0, height = 0;  // as the directory gives them (0 there means 256)
     uint16_t hotX = 0, hotY = 0;  // planes and bit count in an icon
     uint32_t size = 0, offset = 0;
 };
@@ -37,15 +38,18 @@ bool readDirectory(const uint8_t* data, size_t size, IcoDirectory& dir, const ch
     if (count == 0 || count > kMaxEntries) return (error = "ICO: file holds no image"), false;
     for (uint16_t i = 0; i < count; ++i) {
         IcoEntry e;
-        if (!in.skip(4) || !in.u16le(e.hotX) || !in.u16le(e.hotY) || !in.u32le(e.size) || !in.u32le(e.offset))
+        uint8_t w = 0, h = 0;
+        if (!in.u8(w) || !in.u8(h) || !in.skip(2) || !in.u16le(e.hotX) || !in.u16le(e.hotY) || !in.u32le(e.size) || !in.u32le(e.offset))
             return (error = "ICO: file is truncated"), false;
+        e.width = w ? w : 256;
+        e.height = h ? h : 256;
         dir.entries.push_back(e);
     }
     return true;
 }
 
 // The entry's bitmap: colours bottom-up, then the AND mask (1 = transparent where no alpha).
-bool decodeBitmap(const uint8_t* data, size_t size, Image& image) {
+bool decodeBitmap(const uint8_t* data, size_t size, const IcoEntry& entry, Image& image) {
     ByteReader in(data, size);
     uint32_t headerSize = 0, clrUsed = 0, compression = 0;
     int32_t width = 0, doubleHeight = 0;
@@ -53,9 +57,15 @@ bool decodeBitmap(const uint8_t* data, size_t size, Image& image) {
     if (!in.u32le(headerSize) || !in.i32le(width) || !in.i32le(doubleHeight) || !in.u16le(planes) ||
         !in.u16le(bitCount) || !in.u32le(compression) || !in.skip(12) || !in.u32le(clrUsed))
         return image.fail("ICO: entry is truncated");
-    const int32_t height = doubleHeight / 2;
-    if (headerSize < 40 || width <= 0 || height <= 0 || width > 4096 || height > 4096 || compression != 0)
-        return image.fail("ICO: bad entry header");
+    int32_t height = doubleHeight / 2;
+    if (headerSize < 40 || compression != 0) return image.fail("ICO: bad entry header");
+    // A bitmap header whose size is out of range while the directory's is sane: the directory's
+    // size is read, as other readers do, with a warning.
+    const bool headerSizeLies = width <= 0 || height <= 0 || width > 4096 || height > 4096;
+    if (headerSizeLies) {
+        width = int32_t(entry.width);
+        height = int32_t(entry.height);
+    }
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
         return image.fail("ICO: unsupported entry depth");
     const uint32_t colours = bitCount <= 8 ? (clrUsed && clrUsed < (1u << bitCount) ? clrUsed : 1u << bitCount) : 0;
@@ -98,6 +108,7 @@ bool decodeBitmap(const uint8_t* data, size_t size, Image& image) {
         }
     if (std::all_of(alpha, alpha + size_t(w) * h, [](uint8_t a) { return a == 255; })) image.alphaDelete();
     if (rows < h) keepDamaged(image, "ICO: entry is truncated");
+    else if (headerSizeLies) image.setLoadWarning("ICO: the entry's bitmap header gives a wrong size");
     return true;
 }
 
@@ -112,7 +123,7 @@ bool decodeEntry(const uint8_t* data, size_t size, const IcoDirectory& dir, size
         if (!findCodec(kTypePng)->decode(at, length, png)) return out.fail(png.lastError());
         out.replacePixels(std::move(png));
         out.setType(kTypeIco);
-    } else if (!decodeBitmap(at, length, out)) {
+    } else if (!decodeBitmap(at, length, e, out)) {
         return false;
     }
     out.info().numFrames = int32_t(dir.entries.size());

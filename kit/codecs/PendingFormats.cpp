@@ -8,7 +8,6 @@ namespace kit {
 
 const std::vector<FormatDeclaration>& pendingDeclarations() {
     static const std::vector<FormatDeclaration> pending = {
-        {kTypeWmf, 11, "WMF EMF files", "*.wmf;*.emf", "wmf;emf", 10, "*.wmf;*.emf", true, false},
         {kTypeSka, 17, "SKA files", "*.ska", "ska", 18, "*.ska", true, true},
     };
     return pending;

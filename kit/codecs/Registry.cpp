@@ -10,7 +10,7 @@ const std::vector<const Codec*>& allCodecs() {
     static const std::vector<const Codec*> codecs = {
         &pngCodec(), &jpegCodec(), &gifCodec(),  &mngCodec(),  &bmpCodec(),  &tiffCodec(), &jp2Codec(),
         &jpcCodec(), &webpCodec(), &heifCodec(), &avifCodec(), &jxlCodec(),  &icoCodec(),  &rasCodec(),
-        &pgxCodec(), &pcxCodec(),  &pnmCodec(),  &tgaCodec(),  &wbmpCodec(), &jbigCodec(), &rawCodec(),
+        &pgxCodec(), &emfCodec(), &wmfCodec(), &pcxCodec(),  &pnmCodec(),  &tgaCodec(),  &wbmpCodec(), &jbigCodec(), &rawCodec(),
     };
     return codecs;
 }

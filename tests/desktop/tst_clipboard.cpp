@@ -96,6 +96,55 @@ private slots:
         }
     }
 
+    // An enhanced metafile is drawn on white at its bounds' size in hundredths of a centimetre:
+    // 254 x 127 device units give 100 x 50 pixels. A Windows metafile pastes at its own size.
+    void metafilesPaste() {
+        Program p;
+        QVERIFY(p.start());
+        QByteArray emf;
+        auto put32 = [](QByteArray& out, int32_t v) {
+            for (int i = 0; i < 4; ++i) out.append(char(uint32_t(v) >> (8 * i)));
+        };
+        // Header: bounds 254 x 127, frame 67.2 x 33.6 mm on a 96 dpi device; then a solid red
+        // brush, the null pen, the left half as a rectangle, and the end.
+        for (int32_t v : {1, 88, 0, 0, 254, 127, 0, 0, 6720, 3360, 0x464D4520, 0x10000, 88 + 24 + 12 + 12 + 24 + 20, 6,
+                          2, 0, 0, 0, 960, 960, 254, 254})
+            put32(emf, v);
+        for (int32_t v : {39, 24, 1, 0, 0x0000FF, 0, 37, 12, 1, 37, 12, int32_t(0x80000008), 43, 24, 0, 0, 127, 127,
+                          14, 20, 0, 16, 20})
+            put32(emf, v);
+        for (const char* format : {"image/emf", "image/x-emf"}) {
+            putOnClipboard(QString::fromLatin1(format), emf);
+            QVERIFY(commandAction(p, CommandId::Paste)->isEnabled());
+            p.frame().onCommand(CommandId::Paste);
+            const kit::Image* pasted = p.activeDocument()->GetImage();
+            QCOMPARE(pasted->width(), 100u);
+            QCOMPARE(pasted->height(), 50u);
+            QCOMPARE(pasted->type(), uint32_t(kit::kTypeWmf));
+            QCOMPARE(pasted->pixelColor(20, 25, false), kit::rgb(255, 0, 0));
+            QCOMPARE(pasted->pixelColor(80, 25, false), kit::rgb(255, 255, 255));
+        }
+
+        // Placeable: a box of 1000 x 500 units at 1000 an inch, its left half red.
+        QByteArray wmf;
+        auto put16 = [&wmf](uint16_t v) { wmf.append(char(v & 0xFF)).append(char(v >> 8)); };
+        const uint16_t placeable[] = {0xCDD7, 0x9AC6, 0, 0, 0, 1000, 500, 1000, 0, 0};
+        uint16_t sum = 0;
+        for (uint16_t w : placeable) put16(w), sum ^= w;
+        put16(sum);
+        for (uint16_t w : {1, 9, 0x300, 0, 0, 2, 0, 0, 0}) put16(w);
+        for (uint16_t w : {5, 0, 0x020B, 0, 0, 5, 0, 0x020C, 500, 1000, 7, 0, 0x02FC, 0, 0x00FF, 0, 0, 4, 0, 0x012D, 0,
+                           8, 0, 0x02FA, 5, 0, 0, 0, 0, 4, 0, 0x012D, 1, 7, 0, 0x041B, 500, 500, 0, 0, 3, 0, 0})
+            put16(w);
+        putOnClipboard(QStringLiteral("image/x-wmf"), wmf);
+        p.frame().onCommand(CommandId::Paste);
+        const kit::Image* pasted = p.activeDocument()->GetImage();
+        QCOMPARE(pasted->width(), 96u);
+        QCOMPARE(pasted->height(), 48u);
+        QCOMPARE(pasted->pixelColor(20, 24, false), kit::rgb(255, 0, 0));
+        QCOMPARE(pasted->pixelColor(76, 24, false), kit::rgb(255, 255, 255));
+    }
+
     // Without a picture on the clipboard neither paste command runs; damaged data pastes nothing.
     void pasteNeedsAPicture() {
         Program p;

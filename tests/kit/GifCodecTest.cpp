@@ -567,6 +567,34 @@ TEST(GifCodec, InterlacedMissingTablesAndStrayIndices) {
     EXPECT_EQ(seen(second, 1, 0), rgb(0, 0, 0));
 }
 
+TEST(GifCodec, CodeSizesAboveEightAreReadAsOtherReadersDo) {
+    // giflib refuses a minimum code size above 8; ImageMagick reads such blocks with codes of
+    // up to 12 bits, and so do we.
+    for (int codeSize : {9, 11}) {
+        for (bool interlaced : {false, true}) {
+            SCOPED_TRACE(std::to_string(codeSize) + (interlaced ? " interlaced" : ""));
+            TestBlock block;
+            block.width = 30, block.height = 20, block.codeSize = codeSize, block.interlaced = interlaced;
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 30; ++x) block.indices.push_back(uint8_t((x / 3 + y) % 4));
+            const auto file = buildGif(30, 20, kFour, {block});
+            Image image;
+            ASSERT_TRUE(decodeGif(file, image)) << image.lastError();
+            EXPECT_EQ(image.loadWarning(), "");
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 30; ++x) ASSERT_EQ(seen(image, x, y), kFour[size_t((x / 3 + y) % 4)]) << x << "," << y;
+
+            // Cut inside the data: the rows read stay, with a warning.
+            if (interlaced) continue;
+            const std::vector<uint8_t> cut(file.begin(), file.begin() + long(file.size() / 2));
+            Image part;
+            ASSERT_TRUE(decodeGif(cut, part)) << part.lastError();
+            EXPECT_NE(part.loadWarning().find("GIF: file is truncated"), std::string::npos) << part.loadWarning();
+            EXPECT_EQ(seen(part, 0, 0), kFour[0]);
+        }
+    }
+}
+
 TEST(GifCodec, TruncatedFilesShowWhatWasDecodedOrFail) {
     TestBlock first = solidBlock(0, 0, 60, 40, 1);
     first.control = true, first.delay = 3;
@@ -719,7 +747,7 @@ TEST(GifRealFiles, AnimationsMatchImageMagick) {
     // Files whose every frame ImageMagick composes the way browsers do.
     for (const char* name : {"hopper.gif", "iss634.gif", "dispose_bgnd.gif", "dispose_none.gif", "dispose_prev.gif",
                              "transparent.gif", "chi.gif", "first_frame_transparency.gif",
-                             "different_transparency.gif"}) {
+                             "different_transparency.gif", "issue_2811.gif"}) {
         SCOPED_TRACE(name);
         const std::string path = dir + "/" + name;
         Image image;

@@ -112,4 +112,15 @@ TEST(IcoCodec, CutAndBrokenFiles) {
         EXPECT_FALSE(broken.decode(bytes.data(), prefix, kit::kTypeIco));
         EXPECT_STREQ(broken.lastError(), error) << prefix;
     }
+
+    // A bitmap header claiming 65535 x 32767 under a directory entry of 16 x 16 (a known
+    // decompression-bomb sample): the directory's size is read, with a warning.
+    std::vector<uint8_t> lying = bytes;
+    for (size_t at : {size_t(22 + 4), size_t(22 + 8)}) lying[at] = 0xFF, lying[at + 1] = 0xFF;
+    Image sized, original;
+    ASSERT_TRUE(sized.decode(lying.data(), lying.size(), kit::kTypeIco)) << sized.lastError();
+    ASSERT_TRUE(original.decode(bytes.data(), bytes.size(), kit::kTypeIco)) << original.lastError();
+    EXPECT_EQ(sized.loadWarning(), "ICO: the entry's bitmap header gives a wrong size");
+    std::string why;
+    EXPECT_TRUE(testutil::samePixels(sized, original, &why)) << why;
 }
