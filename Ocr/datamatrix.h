@@ -1,5 +1,6 @@
-// Data Matrix ECC200 symbols on the page: found by their finder and clock tracks, sampled,
-// and read into their raw codeword stream (no error correction, no decoding beyond ASCII).
+// Data Matrix ECC200 symbols on the page: found by their finder and clock tracks (turned or
+// unevenly inked ones resampled upright), sampled, corrected by their check codewords and
+// shown as their codeword stream (no decoding beyond ASCII and digit pairs).
 #pragma once
 
 #include <cstdint>

@@ -151,6 +151,9 @@ int detect_lines1(pixel_map* page, int x0, int y0, int dx, int dy) {
             }
         }
         auto raised = [&](const glyph* b) { return base_bottom != INT_MAX && b->y1 - C(b->x0) < base_bottom - q; };
+        // The base line lies no higher than that quarter: a > or = ending a few pixels above it
+        // is no base line candidate either.
+        auto above_base = [&](int bottom) { return base_bottom != INT_MAX && bottom < base_bottom - 1; };
         for (const glyph* b : band) {
             const int c = C(b->x0), bx0 = b->x0, bx1 = b->x1, by0 = b->y0, by1 = b->y1;
             if (by0 >= g + c && by0 >= g && by1 - by0 + 1 < my && by1 < c + q + m1 && by0 < K + c) K = by0 - c;
@@ -160,13 +163,16 @@ int detect_lines1(pixel_map* page, int x0, int y0, int dx, int dy) {
                 if (v16) diag(" set m2= %d yy= %d\n#  ", m2, by0);
             }
             if (by1 - c > m4 && (my > 6 || by1 < my + m3)) m4 = by1 - c;
-            if (by1 < m3 + c && ((m2 + m4 + c < 2 * by1 && m1 < m2) || c + 3 * m4 + m1 < 4 * by1)) {
+            if (by1 < m3 + c && !above_base(by1 - c) &&
+                ((m2 + m4 + c < 2 * by1 && m1 < m2) || c + 3 * m4 + m1 < 4 * by1)) {
                 const bool clear_below = area_colours(bx0, bx1, by1 + 1, by1 + my / 2, page, cs, 1) == 0;
                 const bool ink_further = area_colours(bx0, bx1, by1 + my / 2, by1 + my / 2, page, cs, 1) == 1;
                 const int ym = (by0 + by1) / 2;
                 if (clear_below || ink_further || count_crossings(bx0, bx1, ym, ym, page, cs) > 2) m3 = by1 - c;
             }
-            if (2 * (c + m3) < by1 + by0 && by1 < m4 + c - q - 1 && by1 >= (m2 + m4) / 2 && m1 < m2) m3 = by1 - c;
+            if (2 * (c + m3) < by1 + by0 && by1 < m4 + c - q - 1 && by1 >= (m2 + m4) / 2 && m1 < m2 &&
+                !above_base(by1 - c))
+                m3 = by1 - c;
             if (bx0 < lx0) lx0 = bx0;
             if (bx1 > lx1) lx1 = bx1;
             count++;
@@ -176,16 +182,21 @@ int detect_lines1(pixel_map* page, int x0, int y0, int dx, int dy) {
         if (m1 == m3) break;
         // c. every row becomes the mean of the boxes that vote for it
         long sum[4] = {}, votes[4] = {};
+        std::vector<int> base_votes;  // the base line is their median: a $ or a / ending a little
+                                      // below it must not move it
         for (auto it = glyphs.first_from(m1 - q + c_min); it != glyphs.by_top.end() && it->y0 <= m2 + q + c_max; ++it) {
             const glyph& b = *it;
             const int c = C(b.x0);
             if (b.y0 < g + c || my >= 2 * (b.y1 - b.y0) || b.y1 - b.y0 >= 4 * my) continue;
             const int t = b.y0 - c, bt = b.y1 - c;
             if (t < m1 - q || t > m2 + q || bt < m3 - q || bt > m4 + q) continue;
-            const int lower = abs(bt - m3) >= abs(bt - m4) ? 3 : 2;
+            // A glyph ending a third of the way down to the descender row already descends
+            // (a bracket, a slash): it must not pull the base line down.
+            const int lower = 3 * (bt - m3) > m4 - m3 ? 3 : 2;
             const int upper = abs(t - m2) < abs(t - m1) ? 1 : 0;
             sum[lower] += bt;
             votes[lower]++;
+            if (lower == 2) base_votes.push_back(bt);
             sum[upper] += t;
             votes[upper]++;
             if (b.x0 < lx0) lx0 = b.x0;
@@ -193,7 +204,10 @@ int detect_lines1(pixel_map* page, int x0, int y0, int dx, int dy) {
         }
         if (votes[0]) m1 = (int)((sum[0] + votes[0] / 2) / votes[0]);
         if (votes[1]) m2 = (int)((sum[1] + votes[1] / 2) / votes[1]);
-        if (votes[2]) m3 = (int)((sum[2] + votes[2] - 1) / votes[2]);
+        if (votes[2]) {
+            std::nth_element(base_votes.begin(), base_votes.begin() + base_votes.size() / 2, base_votes.end());
+            m3 = base_votes[base_votes.size() / 2];
+        }
         if (votes[3]) m4 = (int)((sum[3] + votes[3] - 1) / votes[3]);
         for (auto it = glyphs.first_from(m1 - 1 + c_min); it != glyphs.by_top.end() && it->y0 <= m4 + 1 + c_max; ++it) {
             const int c = C(it->x0);
@@ -210,7 +224,9 @@ int detect_lines1(pixel_map* page, int x0, int y0, int dx, int dy) {
         // e. rows that cannot be told apart are weighted down and guessed
         int wt = 100, trouble = 0;
         if (5 * (m2 - m1) + 5 < m3 - m2 || m2 - m1 < 2) trouble |= 1;
-        if (5 * (m4 - m3) + 5 < m3 - m2 || m4 - m3 < 1) trouble |= 2;
+        // Round glyphs and a % overshoot the base line by a pixel or three: a descender row
+        // that close is no descender row, and one such glyph must not make it one.
+        if (4 * (m4 - m3) < m3 - m2 || m4 - m3 < 1) trouble |= 2;
         if (trouble & 1) wt = 75;
         if (trouble & 2) wt = wt * 75 / 100;
         if (verbose && trouble) {

@@ -30,10 +30,22 @@ bool is_dark(const pixel_map* p, int x, int y, int cs) {
     return pixel_at(p, x, y) < cs;
 }
 
+// Two flat bars of about one width, one right above the other: the halves of an =, wherever
+// the line's rows put them.
+bool bars_of_equals(const char_box* f, const char_box* k) {
+    const int fw = f->x1 - f->x0 + 1, kw = k->x1 - k->x0 + 1;
+    const int fh = f->y1 - f->y0 + 1, kh = k->y1 - k->y0 + 1;
+    if (3 * fh > fw || 3 * kh > kw || 4 * abs(fw - kw) > fw) return false;
+    const int overlap = (f->x1 < k->x1 ? f->x1 : k->x1) - (f->x0 > k->x0 ? f->x0 : k->x0) + 1;
+    const int gap = f->y0 > k->y1 ? f->y0 - k->y1 : k->y0 - f->y1;
+    return 4 * overlap >= 3 * fw && gap > 0 && gap < fw;
+}
+
 // The fragment test of a small piece F (dot, bar half) against its partner K.
 bool fragment_belongs(const ocr_job* job, const char_box* f, const char_box* k) {
     const int x0 = f->x0, x1 = f->x1, y0 = f->y0, y1 = f->y1;
     const int w = x1 - x0, h = y1 - y0;
+    if (bars_of_equals(f, k)) return true;
     const int m1 = f->m1, m2 = f->m2, m3 = f->m3, m4 = f->m4, avX = job->avX;
     if (m2 >= y1 && k->y1 >= m2 && 2 * y1 < k->y0 + k->y1 && k->x1 + avX / 2 >= x0 && x1 >= k->x0 - avX / 2 &&
         (y1 < k->y0 || x0 < k->x1) && 2 * (k->y1 - k->y0) >= 3 * (y1 - k->y0) &&
@@ -173,7 +185,9 @@ int glue_broken_chars(ocr_job* job) {
             if (f->line >= 0) for_each_data(&job->boxes, char_box, o) {
                     if (o == f || o->c == PICTURE || o->line != f->line || o->line < 0) continue;
                     if (o->x1 - o->x0 < f->x1 - f->x0 && o->y1 - o->y0 < h) continue;
-                    const int d = abs((o->x0 + o->x1) / 2 - f->x0);
+                    // Centre to centre: the other bar of an = lies right under its fellow, while
+                    // the letter before it may end nearer to the bar's left end.
+                    const int d = abs(o->x0 + o->x1 - f->x0 - f->x1);
                     if (!k || d < best) {
                         k = o;
                         best = d;

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "Ocr/diag.h"
+#include "Ocr/output.h"
 
 namespace {
 
@@ -74,6 +76,71 @@ bool unsure(const char_box* b, int certainty) {
     return b->c == UNKNOWN || b->num_ac == 0 || b->alt_weights[0] < certainty;
 }
 
+// Two glyphs that touch (italic "ar", "or") make one box that no recognizer names, and the
+// network may take it for one wide glyph that the line does not allow, or name it unsurely.
+// The box is cut at each column of least ink in its middle half; a cut whose two parts the
+// network names surely, and far more surely than the whole box, is taken.
+constexpr int kPairPermille = 700;  // each part at least this sure ...
+constexpr int kPairMargin = 200;    // ... and this much surer than the whole box
+
+bool part_may_be_letter(int code) { return code > ' ' && !strchr(".,;:'\"-_!|/\\()[]{}`^~", code); }
+
+// An @ rises above the x-height (two touching small letters do not), where the line's
+// ascender row stands clearly above its x-height row. The rows of a short word may drift,
+// so only this answer, which touching pairs of small letters give most, is checked.
+bool fits_the_line(const char_box* b, int code) {
+    const int xh = b->m3 - b->m2 + 1;
+    if (code != '@' || b->m3 <= b->m2 || b->m1 <= 0 || 3 * (b->m2 - b->m1) < xh) return true;
+    return 4 * (b->m2 - b->y0) >= xh;
+}
+
+bool read_as_pair(const ocr_job* job, char_box* b, glyph_guess whole) {
+    if (!fits_the_line(b, whole.code)) whole.permille = 0;
+    if (whole.permille >= kPairPermille) return false;  // a sure single glyph stays whole
+    const pixel_map* page = &job->page;
+    const int cs = job->options.cs, xh = b->m3 - b->m2 + 1, w = b->x1 - b->x0 + 1;
+    if (b->m3 <= b->m2 || 5 * w < 4 * xh || w < 8) return false;  // narrower than a pair
+    int ink[512], least = 1 << 30;
+    if (w > 512) return false;
+    for (int x = b->x0; x <= b->x1; x++) {
+        int n = 0;
+        for (int y = b->y0; y <= b->y1; y++) n += pixel_at(page, x, y) < cs;
+        ink[x - b->x0] = n;
+        if (x >= b->x0 + w / 4 && x <= b->x1 - w / 4) least = std::min(least, n);
+    }
+    // A part's frame: its columns, its rows trimmed to its ink.
+    auto part = [&](int x0, int x1, char_box* out) {
+        out->x0 = x0, out->x1 = x1, out->m1 = b->m1, out->m2 = b->m2, out->m3 = b->m3, out->m4 = b->m4;
+        out->y0 = b->y1, out->y1 = b->y0;
+        for (int y = b->y0; y <= b->y1; y++)
+            for (int x = x0; x <= x1; x++)
+                if (pixel_at(page, x, y) < cs) {
+                    out->y0 = std::min(out->y0, y), out->y1 = std::max(out->y1, y);
+                    break;
+                }
+        return out->y0 <= out->y1;
+    };
+    int best = whole.permille + kPairMargin, cut = -1;
+    glyph_guess left, right;
+    for (int x = b->x0 + w / 4; x <= b->x1 - w / 4; x++) {
+        if (ink[x - b->x0] > least + 1) continue;
+        char_box l, r;
+        if (!part(b->x0, x, &l) || !part(x + 1, b->x1, &r)) continue;
+        const glyph_guess gl = classify_glyph(page, &l, cs), gr = classify_glyph(page, &r, cs);
+        if (!part_may_be_letter(gl.code) || !part_may_be_letter(gr.code)) continue;
+        const int sure = std::min(gl.permille, gr.permille);
+        if (sure >= kPairPermille && sure > best) best = sure, cut = x, left = gl, right = gr;
+    }
+    if (cut < 0) return false;
+    const int format = job->options.output_format;
+    const char *a = code_to_text(left.code, format), *c = code_to_text(right.code, format);
+    if (!a || !c) return false;
+    char text[64];
+    snprintf(text, sizeof text, "%s%s", a, c);
+    setas(b, text, std::min(99, 90 + best / 100));
+    return true;
+}
+
 }  // namespace
 
 glyph_guess classify_glyph(const pixel_map* page, const char_box* b, int cs) {
@@ -107,6 +174,11 @@ int classify_unsure_glyphs(ocr_job* job) {
         if (b->x1 - b->x0 > 8 * (b->y1 - b->y0 + 1)) continue;  // rules and underlines
         glyph_guess g = classify_glyph(&job->page, b, o.cs);
         if (o.verbose & 8) diag("\n# classifier %d %d: %c %d%%o", b->x0, b->y0, g.code, g.permille);
+        if (!dotted && read_as_pair(job, b, g)) {
+            answered++;
+            continue;
+        }
+        if (!fits_the_line(b, g.code)) continue;
         if (g.permille < kSurePermille) continue;
         if (dotted) {
             if (g.code != 'j') g.code = strchr("iIl1|!", g.code) ? 'i' : UNKNOWN;
@@ -119,3 +191,4 @@ int classify_unsure_glyphs(ocr_job* job) {
     if (o.verbose) diag("# classifier answered %d glyphs\n", answered);
     return answered;
 }
+

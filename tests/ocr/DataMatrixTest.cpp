@@ -165,19 +165,57 @@ TEST(DataMatrixTest, DataCodewordsAgreeWithTheReferenceReader) {
     EXPECT_EQ(raw.substr(0, raw.find("&#129;")), message);
 }
 
-TEST(DataMatrixTest, DamagedFinderOrClockIsNoSymbol) {
+// Symbols turned off the page axes and scanned (fading ink, blur, noise) are resampled upright
+// and read whole: the check codewords repair what the scan lost.
+TEST(DataMatrixTest, TurnedAndScannedSymbolsRead) {
+    if (!have_dmtx()) GTEST_SKIP() << "dmtxwrite missing";
+    testutil::TempDir tmp;
+    const std::string dir = tmp.path().string();
+    const std::string message = "Ab1234";
+    const std::string scan = " \\( +clone -sparse-color Barycentric '0,0 black %w,%h gray(170)' \\) -compose lighten"
+                             " -composite -blur 0x1.2 -seed 5 -attenuate 0.5 +noise Gaussian";
+    const struct {
+        const char* what;
+        Size size;
+        int module;
+        std::string degrade;
+    } cases[] = {
+        {"turned 8 degrees", {16, 16}, 4, "-background white -rotate 8"},
+        {"turned -10 degrees", {20, 20}, 3, "-background white -rotate -10"},
+        {"scanned", {16, 16}, 4, scan},
+        {"turned 7 degrees and scanned", {18, 18}, 4, "-background white -rotate 7" + scan},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string clean = dmtx_page(dir, message, c.size, c.module, 8 * c.module);
+        ASSERT_FALSE(clean.empty());
+        const std::string page = dir + "/degraded.pgm";
+        ASSERT_EQ(testutil::run("convert '" + clean + "' -colorspace Gray " + c.degrade + " -depth 8 '" + page + "'"), 0);
+        JobFixture f;
+        ASSERT_TRUE(f.load(page));
+        const std::vector<std::string> found = symbols_on(&f);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0], expected_element(dmtx_codewords(dir, message, c.size)));
+    }
+}
+
+// A finder module lost is made good by the check codewords (the reading must then be the
+// symbol's own); without its top clock track a square of modules is no symbol.
+TEST(DataMatrixTest, DamagedFinderReadsMissingClockTrackIsNoSymbol) {
     if (!have_dmtx()) GTEST_SKIP() << "dmtxwrite missing";
     testutil::TempDir tmp;
     const std::string dir = tmp.path().string();
     const std::string page = dmtx_page(dir, "Ab1234", {16, 16}, 4, 16);
     ASSERT_FALSE(page.empty());
+    const std::string whole = expected_element(dmtx_codewords(dir, "Ab1234", {16, 16}));
     struct Case {
         const char* what;
         int x0, y0, x1, y1;  // area made light, in pixels
+        bool reads;
     } cases[] = {
-        {"bottom finder broken", 16 + 5 * 4, 16 + 15 * 4, 16 + 5 * 4 + 3, 16 + 16 * 4 - 1},
-        {"left finder broken", 16, 16 + 7 * 4, 16 + 3, 16 + 7 * 4 + 3},
-        {"top clock track missing", 16 + 4, 16, 16 + 16 * 4 - 1, 16 + 3},
+        {"bottom finder broken", 16 + 5 * 4, 16 + 15 * 4, 16 + 5 * 4 + 3, 16 + 16 * 4 - 1, true},
+        {"left finder broken", 16, 16 + 7 * 4, 16 + 3, 16 + 7 * 4 + 3, true},
+        {"top clock track missing", 16 + 4, 16, 16 + 16 * 4 - 1, 16 + 3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,7 +224,13 @@ TEST(DataMatrixTest, DamagedFinderOrClockIsNoSymbol) {
         pixel_map* p = &f.job()->page;
         for (int y = c.y0; y <= c.y1; y++)
             for (int x = c.x0; x <= c.x1; x++) p->data[y * p->width + x] = 255;
-        EXPECT_TRUE(symbols_on(&f).empty());
+        const std::vector<std::string> found = symbols_on(&f);
+        if (c.reads) {
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0], whole);
+        } else {
+            EXPECT_TRUE(found.empty());
+        }
     }
 }
 

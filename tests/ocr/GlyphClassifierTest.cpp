@@ -98,4 +98,13 @@ INSTANTIATE_TEST_SUITE_P(Words, GlyphClassifier, ::testing::ValuesIn(kWords), []
     return name + std::to_string(info.param.size) + "_" + std::to_string(info.index);
 });
 
+// Italic letters that touch ("tu" of a serif italic) make one box the recognizers leave
+// unknown: cut where the least ink stands between them, the classifier names both.
+TEST(GlyphClassifierPairs, TouchingItalicLettersReadAsTwo) {
+    std::string out, why;
+    ASSERT_TRUE(ocrtest::read_rendered({"FreeSerifItalic.ttf", 58}, "Returns are accepted for our star card", &out, &why))
+        << why;
+    EXPECT_NE(out.find("Returns are accepted for our star card"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -119,7 +119,9 @@ TEST(OcrLineRows, RaisedOrHangingGlyphsLeaveTheBaseLineWhereTheOthersStand) {
     const struct {
         ocrtest::FontCase font;
         const char* text;
-    } cases[] = {{{"DejaVuSans.ttf", 40}, "Price: 5 > 3; a*b=c"},
+    } cases[] = {{{"DejaVuSans.ttf", 40}, "Price: 5 > 3; a*b=c 100%"},
+                 // the > and the = end above the base line, the % just below it
+                 {{"LiberationSerif-Regular.ttf", 40}, "Price: 5 > 3; a*b=c 100%"},
                  {{"LiberationSerif-Regular.ttf", 40}, "a ( ) [ ] { } / < > x"},
                  // a straight double quote, and a percent sign whose rings stand apart from the slash
                  {{"DejaVuSans.ttf", 40}, "say \"hi\" to 17%"},
