@@ -29,6 +29,9 @@ inline uint32_t le32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// Beyond this a header size is taken for garbage.
+constexpr uint32_t kMaxHeaderSize = 1024;
+
 bool isKnownHeaderSize(uint32_t size) {
     switch (size) {
         case 12:   // OS/2 1.x core header
@@ -48,6 +51,7 @@ bool isKnownHeaderSize(uint32_t size) {
 // What the headers of a file say, checked against the file size.
 struct BmpLayout {
     uint32_t headerSize = 0;
+    uint32_t fieldsSize = 0;  // the known header whose fields are read (headerSize unless unusual)
     uint32_t width = 0;
     uint32_t height = 0;
     bool topDown = false;
@@ -75,7 +79,17 @@ bool parseLayout(const uint8_t* data, size_t size, BmpLayout& l, const char*& er
     if (size < kFileHeaderSize + 4) return (error = "BMP: file is truncated"), false;
     l.dataOffset = le32(data + 10);
     l.headerSize = le32(data + kFileHeaderSize);
-    if (!isKnownHeaderSize(l.headerSize)) return (error = "BMP: bad header size"), false;
+    // A header of an unknown size beyond the info header is read as the longest known header
+    // it holds, as other readers show such files; shorter unknown sizes are refused.
+    l.fieldsSize = l.headerSize;
+    if (!isKnownHeaderSize(l.headerSize)) {
+        if (l.headerSize < 40 || l.headerSize > kMaxHeaderSize) return (error = "BMP: bad header size"), false;
+        for (uint32_t known : {124u, 108u, 56u, 52u, 40u})
+            if (l.headerSize > known) {
+                l.fieldsSize = known;
+                break;
+            }
+    }
     if (size < kFileHeaderSize + l.headerSize) return (error = "BMP: file is truncated"), false;
 
     const uint8_t* h = data + kFileHeaderSize;
@@ -116,9 +130,9 @@ bool parseLayout(const uint8_t* data, size_t size, BmpLayout& l, const char*& er
     size_t afterHeader = kFileHeaderSize + l.headerSize;
     const bool bitFields = l.compression == kBitFields || l.compression == kAlphaBitFields;
     if (bitFields) {
-        if (l.headerSize >= 52) {
+        if (l.fieldsSize >= 52) {
             for (int i = 0; i < 3; ++i) l.masks[i] = le32(h + 40 + 4 * i);
-            if (l.headerSize >= 56) l.masks[3] = le32(h + 52);
+            if (l.fieldsSize >= 56) l.masks[3] = le32(h + 52);
         } else {
             const size_t count = l.compression == kAlphaBitFields ? 4 : 3;
             if (size < afterHeader + 4 * count) return (error = "BMP: file is truncated"), false;
@@ -269,6 +283,8 @@ public:
         const bool ok = (l.compression == kRle8 || l.compression == kRle4) ? decodeRle(pixels, available, l, image)
                                                                            : decodeRows(pixels, available, l, image);
         if (!ok) return false;
+        if (l.fieldsSize != l.headerSize && image.loadWarning().empty())
+            image.setLoadWarning("BMP: unusual header size, read as a known header");
         return finishSingleFrame(image);
     }
 

@@ -531,7 +531,6 @@ TEST(BmpSuite, QuestionableAndBadFilesLoadOrFailQuickly) {
         const char* error;
     } refused[] = {
         {"b/badbitcount.bmp", "BMP: bad bit count"},
-        {"b/badheadersize.bmp", "BMP: bad header size"},
         {"b/badplanes.bmp", "BMP: bad number of planes"},
         {"b/badwidth.bmp", "BMP: bad image width"},
         {"b/reallybig.bmp", "Image::Create can't allocate memory"},
@@ -541,6 +540,12 @@ TEST(BmpSuite, QuestionableAndBadFilesLoadOrFailQuickly) {
         EXPECT_FALSE(image.load(dir + r.file)) << r.file;
         EXPECT_STREQ(image.lastError(), r.error) << r.file;
     }
+    // A header of 66 bytes is read as the info header it holds, as other readers show it.
+    Image oddHeader;
+    ASSERT_TRUE(oddHeader.load(dir + "b/badheadersize.bmp")) << oddHeader.lastError();
+    EXPECT_EQ(oddHeader.width(), 127u);
+    EXPECT_EQ(oddHeader.height(), 64u);
+    EXPECT_EQ(oddHeader.loadWarning(), "BMP: unusual header size, read as a known header");
     Image alpha;
     ASSERT_TRUE(alpha.load(dir + "q/rgba32.bmp")) << alpha.lastError();
     EXPECT_TRUE(alpha.hasAlpha());
@@ -562,7 +567,8 @@ TEST(BmpCodec, DamagedHeadersGiveClearErrors) {
     std::vector<Case> cases = {
         {"empty", {}, "BMP: not a BMP file (bad magic)"},
         {"magic only", {'B', 'M'}, "BMP: file is truncated"},
-        {"bad header size", buildBmp({.headerSize = 41, .pixels = rows}), "BMP: bad header size"},
+        {"header shorter than the info header", buildBmp({.headerSize = 20, .pixels = rows}), "BMP: bad header size"},
+        {"header size beyond reason", buildBmp({.headerSize = 5000, .pixels = rows}), "BMP: bad header size"},
         {"bad bit count", buildBmp({.bpp = 7, .pixels = rows}), "BMP: bad bit count"},
         {"zero width", buildBmp({.width = 0, .pixels = rows}), "BMP: bad image width"},
         {"zero height", buildBmp({.height = 0, .pixels = rows}), "BMP: bad image height"},
