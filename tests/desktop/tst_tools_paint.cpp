@@ -155,10 +155,11 @@ private slots:
         setDialogDriver({});
         QCOMPARE(bar->fillColour(), 0x0000FFu);
         controlOf<QLineEdit>(*bar, 1000)->setText(QStringLiteral("10"));
-        click(b.viewport(), {20, 20});
+        // Right of the wall, so a fill that started anywhere but the click would show.
+        click(b.viewport(), {70, 20});
         QCOMPARE(b.undoCount(), 1);
-        QCOMPARE(b.colour(20, 20), 0xFF0000u);  // blue as 0x00BBGGRR
-        QCOMPARE(b.colour(70, 20), kWhite);     // beyond the wall
+        QCOMPARE(b.colour(70, 20), 0xFF0000u);  // blue as 0x00BBGGRR
+        QCOMPARE(b.colour(20, 20), kWhite);     // beyond the wall
         QCOMPARE(b.program.app().parameters().value("flood-fill", "tolerance"), 10.0);
         // Another tool hides the bar.
         b.command(CommandId::ToolMove);
