@@ -96,8 +96,9 @@ private slots:
         }
     }
 
-    // An enhanced metafile is drawn on white at its bounds' size in hundredths of a centimetre:
-    // 254 x 127 device units give 100 x 50 pixels. A Windows metafile pastes at its own size.
+    // An enhanced metafile is drawn on white at its bounds' size divided by 2.54, cut to whole
+    // pixels: 256 x 128 device units give 100 x 50 (254 would give 99, as 254 / 2.54 comes out a
+    // hair below 100). A Windows metafile pastes at its own size.
     void metafilesPaste() {
         Program p;
         QVERIFY(p.start());
@@ -105,9 +106,9 @@ private slots:
         auto put32 = [](QByteArray& out, int32_t v) {
             for (int i = 0; i < 4; ++i) out.append(char(uint32_t(v) >> (8 * i)));
         };
-        // Header: bounds 254 x 127, frame 67.2 x 33.6 mm on a 96 dpi device; then a solid red
+        // Header: bounds 256 x 128, frame 67.2 x 33.6 mm on a 96 dpi device; then a solid red
         // brush, the null pen, the left half as a rectangle, and the end.
-        for (int32_t v : {1, 88, 0, 0, 254, 127, 0, 0, 6720, 3360, 0x464D4520, 0x10000, 88 + 24 + 12 + 12 + 24 + 20, 6,
+        for (int32_t v : {1, 88, 0, 0, 256, 128, 0, 0, 6720, 3360, 0x464D4520, 0x10000, 88 + 24 + 12 + 12 + 24 + 20, 6,
                           2, 0, 0, 0, 960, 960, 254, 254})
             put32(emf, v);
         for (int32_t v : {39, 24, 1, 0, 0x0000FF, 0, 37, 12, 1, 37, 12, int32_t(0x80000008), 43, 24, 0, 0, 127, 127,
@@ -132,7 +133,8 @@ private slots:
         uint16_t sum = 0;
         for (uint16_t w : placeable) put16(w), sum ^= w;
         put16(sum);
-        for (uint16_t w : {1, 9, 0x300, 0, 0, 2, 0, 0, 0}) put16(w);
+        // Header: 52 words in all, two objects, the longest record 8 words.
+        for (uint16_t w : {1, 9, 0x300, 52, 0, 2, 8, 0, 0}) put16(w);
         for (uint16_t w : {5, 0, 0x020B, 0, 0, 5, 0, 0x020C, 500, 1000, 7, 0, 0x02FC, 0, 0x00FF, 0, 0, 4, 0, 0x012D, 0,
                            8, 0, 0x02FA, 5, 0, 0, 0, 0, 4, 0, 0x012D, 1, 7, 0, 0x041B, 500, 500, 0, 0, 3, 0, 0})
             put16(w);
