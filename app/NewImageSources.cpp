@@ -1,5 +1,7 @@
 // Documents whose images come from outside the program: the clipboard, the screen, a scanner.
 #include "app/RavloApp.h"
+#include "app/Settings.h"
+#include "app/core/ProfileValues.h"
 #include "document/Clipboard.h"
 #include "document/RavloDoc.h"
 #include "document/RavloEvents.h"
@@ -27,8 +29,10 @@ void CRavloApp::OnEditPaste() {
 
 void CRavloApp::OnCapture() {
     CaptureWindow chosen;
-    if (!chooseCaptureWindow(captureWindows(), chosen, mainFrame())) return;
-    std::unique_ptr<kit::Image> picture = captureWindow(chosen, mainFrame());
+    int delay = Settings::readInt(profile::kCaptureDelay);
+    if (!chooseCaptureWindow(captureWindows(), chosen, delay, mainFrame())) return;
+    Settings::writeInt(profile::kCaptureDelay, delay);
+    std::unique_ptr<kit::Image> picture = captureWindow(chosen, mainFrame(), delay);
     if (picture) newDocumentWith(std::move(picture), QStringLiteral("Captured Image %1"));
 }
 

@@ -9,7 +9,7 @@
 
 namespace ravlo {
 
-int chooseFromList(const QString& title, const QStringList& items, int current, QWidget* parent) {
+int chooseFromList(const QString& title, const QStringList& items, int current, QWidget* parent, QWidget* extra) {
     QDialog dialog(parent);
     dialog.setWindowTitle(title);
     auto* list = new QListWidget(&dialog);
@@ -23,6 +23,7 @@ int chooseFromList(const QString& title, const QStringList& items, int current, 
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(list);
+    if (extra) layout->addWidget(extra);
     layout->addWidget(buttons);
     if (runDialog(dialog) != QDialog::Accepted) return -1;
     return list->currentRow();

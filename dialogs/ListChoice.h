@@ -9,7 +9,9 @@ class QWidget;
 
 namespace ravlo {
 
-// The chosen row, or -1 when the dialog was cancelled. `current` starts selected.
-int chooseFromList(const QString& title, const QStringList& items, int current, QWidget* parent);
+// The chosen row, or -1 when the dialog was cancelled. `current` starts selected. `extra`, when
+// given, is a row of further controls between the list and the buttons; the dialog owns it.
+int chooseFromList(const QString& title, const QStringList& items, int current, QWidget* parent,
+                   QWidget* extra = nullptr);
 
 }  // namespace ravlo

@@ -2,13 +2,18 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPixmap>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 #include <xcb/xcb.h>
 
+#include "dialogs/DialogRun.h"
 #include "dialogs/ListChoice.h"
 
 namespace ravlo {
@@ -16,6 +21,7 @@ namespace {
 
 constexpr int kMaxListed = 254;
 constexpr int kMaxTitle = 260;
+constexpr int kMaxDelaySeconds = 60;
 constexpr int kSettleMs = 250;  // lets a raised window (and the closed dialog) redraw
 
 xcb_connection_t* xConnection() {
@@ -98,10 +104,10 @@ QRect screenRectOf(xcb_connection_t* c, xcb_window_t window, xcb_window_t root) 
     return rect;
 }
 
-// Processes events for a while, so windows can redraw before their picture is taken.
-void settle() {
+// Processes events for `ms` milliseconds, so windows can redraw before their picture is taken.
+void settle(int ms = kSettleMs) {
     QEventLoop loop;
-    QTimer::singleShot(kSettleMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -142,18 +148,37 @@ QList<CaptureWindow> captureWindows() {
     return windows;
 }
 
-bool chooseCaptureWindow(const QList<CaptureWindow>& windows, CaptureWindow& chosen, QWidget* parent) {
+bool chooseCaptureWindow(const QList<CaptureWindow>& windows, CaptureWindow& chosen, int& delaySeconds,
+                         QWidget* parent) {
     QStringList titles;
     for (const CaptureWindow& window : windows) titles.append(window.title);
-    const int row = chooseFromList(QStringLiteral("Capture"), titles, 0, parent);
+    auto* delayRow = new QWidget;
+    auto* layout = new QHBoxLayout(delayRow);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* delay = new QSpinBox;
+    setControlNumber(delay, 1002);
+    delay->setRange(0, kMaxDelaySeconds);
+    delay->setSuffix(QStringLiteral(" s"));
+    delay->setValue(std::clamp(delaySeconds, 0, kMaxDelaySeconds));
+    // The dialog and its controls are gone once the list returns: keep the value as it changes.
+    int chosenDelay = delay->value();
+    QObject::connect(delay, &QSpinBox::valueChanged, [&chosenDelay](int value) { chosenDelay = value; });
+    auto* label = new QLabel(QStringLiteral("&Delay:"));
+    label->setBuddy(delay);
+    layout->addWidget(label);
+    layout->addWidget(delay);
+    layout->addStretch();
+    const int row = chooseFromList(QStringLiteral("Capture"), titles, 0, parent, delayRow);
     if (row < 0 || row >= windows.size()) return false;
     chosen = windows.at(row);
+    delaySeconds = chosenDelay;
     return true;
 }
 
 QRect visiblePart(const QRect& window, const QRect& screen) { return window.intersected(screen); }
 
-std::unique_ptr<kit::Image> captureWindow(const CaptureWindow& window, QWidget* mainWindow) {
+std::unique_ptr<kit::Image> captureWindow(const CaptureWindow& window, QWidget* mainWindow, int delaySeconds) {
+    if (delaySeconds > 0) settle(std::min(delaySeconds, kMaxDelaySeconds) * 1000);
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return nullptr;
     const QRect screenRect(QPoint(0, 0), screen->geometry().size());

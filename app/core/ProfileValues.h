@@ -36,6 +36,8 @@ inline constexpr ProfileKey kOpaque{"TextTool", "opaque", 1};
 inline constexpr ProfileKey kOpacity{"TextTool", "opacity", 0};
 inline constexpr ProfileKey kRoundRadius{"TextTool", "roundradius", 25};
 inline constexpr ProfileKey kAntialias{"TextTool", "antialias", 1};
+// Seconds Capture waits before it takes the picture, so menus and windows can be arranged.
+inline constexpr ProfileKey kCaptureDelay{"Capture", "delay", 0};
 }  // namespace profile
 
 // JPEG quality kept as a whole part and thousandths.

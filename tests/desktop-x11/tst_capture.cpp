@@ -3,8 +3,11 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTest>
 
+#include "app/Settings.h"
+#include "app/core/ProfileValues.h"
 #include "dialogs/DialogRun.h"
 #include "frame/Capture.h"
 #include "tests/desktop/DesktopTestSupport.h"
@@ -70,6 +73,27 @@ private slots:
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
         QCOMPARE(int(doc->GetImage()->width()), screen.width());
         QCOMPARE(int(doc->GetImage()->height()), screen.height());
+    }
+
+    // The delay chosen in the dialog is waited out, kept in the profile and offered next time.
+    void delayIsKeptForTheNextCapture() {
+        Program p;
+        QVERIFY(p.start());
+        int offered = -1;
+        setDialogDriver([&offered](QDialog& dialog) {
+            auto* delay = controlOf<QSpinBox>(dialog, 1002);
+            if (!delay) return int(QDialog::Rejected);
+            offered = delay->value();
+            delay->setValue(1);
+            return int(QDialog::Accepted);
+        });
+        p.frame().onCommand(CommandId::Capture);
+        QCOMPARE(p.activeDocument()->title(), QStringLiteral("Captured Image 1"));
+        QCOMPARE(Settings::readInt(profile::kCaptureDelay), 1);
+        p.frame().onCommand(CommandId::Capture);
+        QCOMPARE(offered, 1);
+        QCOMPARE(p.activeDocument()->title(), QStringLiteral("Captured Image 2"));
+        Settings::writeInt(profile::kCaptureDelay, 0);
     }
 
     void windowIsListedAndCaptured() {
