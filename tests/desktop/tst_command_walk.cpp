@@ -27,7 +27,8 @@ using namespace ravlo::test;
 
 namespace {
 
-// The kinds of image the catalogue's own walk uses, and one with a transparent index.
+// The kinds of image the catalogue's own walk uses, and one with a transparent index. Each is a
+// test of its own in tests/CMakeLists.txt, which names them.
 std::vector<std::pair<std::string, kit::Image>> imageKinds() {
     auto kinds = testutil::imageKinds();
     kit::Image transparent = testutil::makeIndexedImage(37, 23, 8);
