@@ -163,8 +163,8 @@ constexpr Command kCommands[] = {
     {C::ToolFillEllipse, "Fill Ellipse", R::State, E::Standard, O::View, ":/icons/fill-ellipse", nullptr, true},
     {C::ToolCircle, "Circle", R::State, E::Standard, O::View, ":/icons/circle", nullptr, true},
     {C::ToolPick, "Pick", R::State, E::Standard, O::View, ":/icons/pick", nullptr, true},
-    {C::LineWidth1, "Line Width 1", R::State, E::Standard, O::View, ":/icons/width-1", nullptr, true},
-    {C::LineWidth5, "Line Width 5", R::State, E::Standard, O::View, ":/icons/width-5", nullptr, true},
+    {C::LineWidth1, "Line Width 1", R::State, E::Always, O::View, ":/icons/width-1", nullptr, true},
+    {C::LineWidth5, "Line Width 5", R::State, E::Always, O::View, ":/icons/width-5", nullptr, true},
     {C::ColorPane, "Color Pane", R::State, E::Always, O::Frame},
     // Window
     {C::NewWindow, "&New Window", R::Program, E::ActiveDocument, O::Frame, "window-new"},

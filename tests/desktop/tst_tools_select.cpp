@@ -205,6 +205,15 @@ private slots:
         drag(b.viewport(), {5, 5}, {30, 30}, Qt::ShiftModifier);
         b.command(CommandId::ToolMove);
         QVERIFY(b.image().hasSelection());
+        // Without an image the tools are disabled, the paint tools unchecked; the widths stay usable.
+        b.command(CommandId::ToolPencil);
+        b.doc->ReplaceImage(std::make_unique<kit::Image>());
+        f.updateCommandStates();
+        QVERIFY(!f.action(CommandId::ToolPencil)->isEnabled());
+        QVERIFY(!f.action(CommandId::ToolPencil)->isChecked());
+        QVERIFY(f.action(CommandId::LineWidth1)->isEnabled());
+        QVERIFY(f.action(CommandId::LineWidth5)->isEnabled());
+        QVERIFY(f.action(CommandId::LineWidth5)->isChecked());
     }
 };
 
