@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTimeLimitMs = 5000;  // per file, under the sanitizers
+constexpr int kTimeLimitMs = 20000;  // per file, under the sanitizers: a hang, not a slow machine
 
 // Files of formats we read that other readers accept without complaint, beside the whole bmp/g set.
 const std::set<std::string> kKnownGood = {
