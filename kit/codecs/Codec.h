@@ -122,6 +122,12 @@ const std::vector<const Codec*>& allCodecs();
 const std::vector<FormatDeclaration>& allDeclarations();
 
 // Little helpers for readers of our own: bounds-checked little- and big-endian reads.
+// Little-endian numbers at a place the caller has checked is inside the data.
+inline uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 class ByteReader {
 public:
     ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}

@@ -48,9 +48,9 @@ struct EmfHeader {
     uint32_t width = 0, height = 0;             // of the picture at 96 dpi
 };
 
-int32_t i32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
-uint32_t u32(const uint8_t* p) { return uint32_t(i32(p)); }
-int16_t i16(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
+int32_t i32(const uint8_t* p) { return int32_t(le32(p)); }
+uint32_t u32(const uint8_t* p) { return le32(p); }
+int16_t i16(const uint8_t* p) { return int16_t(le16(p)); }
 float f32(const uint8_t* p) {
     float f;
     std::memcpy(&f, p, 4);

@@ -28,7 +28,6 @@ struct PcxHeader {
     }
 };
 
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 bool parseHeader(const uint8_t* data, size_t size, PcxHeader& h, const char*& error) {
     error = "PCX: not a PCX file";

@@ -22,8 +22,6 @@ constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr double kOutputDpi = 96.0;
 constexpr uint32_t kMaxSide = 16384;
 
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // The standard header that follows the placeable one, if any: type 1 or 2, nine words, a known
 // version.
