@@ -108,8 +108,17 @@ bool SafeFileWriter::write(const void* data, size_t size) {
     if (size && fwrite(data, 1, size, file_) != size) {
         failed_ = true;
         error_ = systemError("Can't write file", path_);
+        return false;
     }
-    return !failed_;
+    written_ += size;
+    // Start writing each few megabytes to the disk while the rest is still being encoded, so the
+    // sync at the end waits only for the tail. Only a hint: the sync reports any error.
+    constexpr uint64_t kWriteBackStep = uint64_t{8} << 20;
+    if (written_ - sentToDisk_ >= kWriteBackStep && fflush(file_) == 0) {
+        sync_file_range(fileno(file_), off64_t(sentToDisk_), off64_t(written_ - sentToDisk_), SYNC_FILE_RANGE_WRITE);
+        sentToDisk_ = written_;
+    }
+    return true;
 }
 
 bool SafeFileWriter::commit() {

@@ -46,6 +46,8 @@ private:
     std::string path_;
     std::string tempPath_;
     FILE* file_ = nullptr;
+    uint64_t written_ = 0;    // bytes handed to the file so far
+    uint64_t sentToDisk_ = 0;  // bytes whose write-back was started
     bool failed_ = false;
     std::string error_;
 };

@@ -12,6 +12,7 @@
 #include "kit/RowCopy.h"
 #include "kit/ops/Parallel.h"
 #include "kit/codecs/Formats.h"
+#include "kit/codecs/RowChunks.h"
 
 namespace kit {
 namespace {
@@ -390,15 +391,9 @@ bool PnmCodec::encode(Image& image, ByteSink& out) const {
     bool ok = out.write(header, size_t(headerSize));
 
     const size_t rowSize = kind == 4 ? (size_t(width) + 7) / 8 : size_t(width) * (kind == 5 ? 1 : 3);
-    // Rows go out in chunks of about a megabyte: fewer, larger writes.
-    const size_t chunkRows = std::max<size_t>(1, (size_t(1) << 20) / rowSize);
-    std::vector<uint8_t> buffer(rowSize * std::min<size_t>(chunkRows, height));
-    size_t filled = 0;
     const bool invertBits = bilevel && colour(palette[0]) == black;  // a PBM set bit is black
-    for (uint32_t y = 0; y < height && ok; ++y) {
-        if (stopped(image, y, height)) return image.fail("PNM: saving stopped");
+    ok = ok && writeRowChunks(image, out, height, rowSize, [&](uint32_t y, uint8_t* d) {
         const uint8_t* s = image.row(height - 1 - y);
-        uint8_t* d = buffer.data() + filled;
         if (kind == 4) {
             for (size_t i = 0; i < rowSize; ++i) d[i] = invertBits ? uint8_t(~s[i]) : s[i];
             if (width & 7) d[rowSize - 1] &= uint8_t(0xff00 >> (width & 7));
@@ -415,12 +410,8 @@ bool PnmCodec::encode(Image& image, ByteSink& out) const {
                 }
             }
         }
-        filled += rowSize;
-        if (filled == buffer.size() || y + 1 == height) {
-            ok = out.write(buffer.data(), filled);
-            filled = 0;
-        }
-    }
+    });
+    if (!ok && image.escaped()) return image.fail("PNM: saving stopped");
     if (!ok) return image.fail("PNM: write error");
     image.progress() = 100;
     return true;

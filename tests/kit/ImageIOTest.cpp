@@ -126,13 +126,22 @@ TEST(ImageIO, SaveReplacesAnExistingFileKeepingItsPermissions) {
 }
 
 TEST(ImageIO, EncodeToMemoryMatchesTheSavedFile) {
+    // The large one goes through the writer's early write-back more than once.
+    struct Case {
+        kit::Image image;
+        uint32_t type;
+        const char* name;
+    } cases[] = {{testutil::makeIndexedImage(10, 3, 4), kit::kTypeBmp, "m.bmp"},
+                 {testutil::makeColourImage(2000, 3001), kit::kTypePnm, "big.ppm"}};
     TempDir dir;
-    kit::Image image = testutil::makeIndexedImage(10, 3, 4);
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(image.encode(bytes, kit::kTypeBmp)) << image.lastError();
-    ASSERT_TRUE(image.save(dir.file("m.bmp"), kit::kTypeBmp));
-    EXPECT_EQ(bytes, testutil::readFile(dir.file("m.bmp")));
-    kit::Image back;
-    ASSERT_TRUE(back.decode(bytes.data(), bytes.size(), kit::kTypeUnknown)) << back.lastError();
-    EXPECT_TRUE(testutil::samePixels(image, back));
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(c.image.encode(bytes, c.type)) << c.image.lastError();
+        ASSERT_TRUE(c.image.save(dir.file(c.name), c.type));
+        EXPECT_EQ(bytes, testutil::readFile(dir.file(c.name)));
+        kit::Image back;
+        ASSERT_TRUE(back.decode(bytes.data(), bytes.size(), kit::kTypeUnknown)) << back.lastError();
+        EXPECT_TRUE(testutil::samePixels(c.image, back));
+    }
 }

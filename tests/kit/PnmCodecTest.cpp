@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/Image.h"
+#include "kit/codecs/Codec.h"
 #include "kit/codecs/Formats.h"
 #include "tests/TestUtil.h"
 
@@ -92,6 +93,44 @@ TEST(PnmCodec, AlphaIsDropped) {
     ASSERT_TRUE(decodePnm(encodePnm(image), loaded));
     EXPECT_FALSE(loaded.hasAlpha());
     EXPECT_TRUE(testutil::samePixels(image, loaded));
+}
+
+// A sink that takes `room` bytes and refuses the rest.
+class ShortSink : public kit::ByteSink {
+public:
+    explicit ShortSink(size_t room) : room_(room) {}
+    bool write(const void*, size_t size) override {
+        if (size > room_) return false;
+        room_ -= size;
+        return true;
+    }
+
+private:
+    size_t room_;
+};
+
+TEST(PnmCodec, LargeImagesGoOutInSeveralChunks) {
+    // Several megabytes of rows, not a whole number of chunks, in each kind the writer makes.
+    Image cases[] = {testutil::makeColourImage(1500, 1001), testutil::makeGreyImage(2500, 1003),
+                     bilevel(20001, 1002, true)};
+    for (Image& image : cases) {
+        SCOPED_TRACE(testing::Message() << image.bpp() << " bits");
+        Image loaded;
+        ASSERT_TRUE(decodePnm(encodePnm(image), loaded)) << loaded.lastError();
+        std::string why;
+        EXPECT_TRUE(testutil::samePixels(image, loaded, &why)) << why;
+    }
+    const kit::Codec* pnm = kit::findCodec(kit::kTypePnm);
+    ASSERT_NE(pnm, nullptr);
+    Image image = testutil::makeColourImage(1500, 1001);
+    ShortSink full(3 << 20);
+    EXPECT_FALSE(pnm->encode(image, full));
+    EXPECT_STREQ(image.lastError(), "PNM: write error");
+    image.escape() = 1;
+    std::vector<uint8_t> out;
+    kit::MemorySink sink(out);
+    EXPECT_FALSE(pnm->encode(image, sink));
+    EXPECT_STREQ(image.lastError(), "PNM: saving stopped");
 }
 
 TEST(PnmCodec, WrittenBytesAreStandard) {
