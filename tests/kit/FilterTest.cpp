@@ -56,21 +56,39 @@ std::vector<int> window(const Image& image, int x, int y, int c, int size) {
     return v;
 }
 
-TEST(Convolve, EveryPresetMatchesTheDirectSum) {
-    const Image source = busyImage();
-    for (const kit::KernelPreset& preset : kit::kernelPresets()) {
+TEST(Convolve, KernelsMatchTheDirectSum) {
+    struct Kernel {
+        std::string name;
+        std::vector<int> cells;
+        int size, divisor, bias;
+    };
+    std::vector<Kernel> kernels;
+    for (const kit::KernelPreset& preset : kit::kernelPresets())
+        kernels.push_back({preset.name, std::vector<int>(preset.cells.begin(), preset.cells.end()), preset.size,
+                           preset.divisor, preset.bias});
+    // Sums beyond 16 bits, negative and odd divisors (exact multiples must not round down), one
+    // beyond the reciprocal's range, and a 5 x 5 with a bias.
+    kernels.push_back({"wide sums", {300, -200, 100, 50, 900, 50, 100, -200, 300}, 3, 1400, 0});
+    kernels.push_back({"negative divisor", {0, -1, 0, -1, 5, -1, 0, -1, 0}, 3, -3, 255});
+    kernels.push_back({"divisor 7", {1, 2, 1, 2, 4, 2, 1, 2, 1}, 3, 7, 0});
+    kernels.push_back({"divisor beyond 65536", {1000, 2000, 3000, 500, -7000, 800, 900, 1000, 1000}, 3, 100000, 3});
+    std::vector<int> ramp(25);
+    for (int i = 0; i < 25; ++i) ramp[size_t(i)] = (i * 7) % 11 - 4;
+    kernels.push_back({"5 x 5 with bias", ramp, 5, 6, -20});
+    // Wider than one block of the row loops.
+    const Image source = busyImage(301, 9);
+    for (const Kernel& k : kernels) {
         Image image = source;
-        ASSERT_TRUE(kit::convolve(image, preset.cells.data(), preset.size, preset.divisor, preset.bias))
-            << preset.name << ": " << image.lastError();
-        const int half = preset.size / 2;
+        ASSERT_TRUE(kit::convolve(image, k.cells.data(), k.size, k.divisor, k.bias)) << k.name << ": " << image.lastError();
+        const int half = k.size / 2;
         const Image expected = referenceOf(source, [&](int x, int y, int c) {
             int sum = 0;
-            for (int j = 0; j < preset.size; ++j)
-                for (int i = 0; i < preset.size; ++i)
-                    sum += preset.cells[size_t(j * preset.size + i)] * channelAt(source, x + i - half, y + j - half, c);
-            return sum / preset.divisor + preset.bias;
+            for (int j = 0; j < k.size; ++j)
+                for (int i = 0; i < k.size; ++i)
+                    sum += k.cells[size_t(j * k.size + i)] * channelAt(source, x + i - half, y + j - half, c);
+            return sum / k.divisor + k.bias;
         });
-        EXPECT_EQ(testutil::maxChannelDifference(image, expected), 0) << preset.name;
+        EXPECT_EQ(testutil::maxChannelDifference(image, expected), 0) << k.name;
     }
 }
 

@@ -17,17 +17,20 @@ bool convolve(Image& image, const int* kernel, int size, int divisor, int bias) 
     return filters::runFilter(image, op, uint64_t(image.width()) * 3 * taps, [&](const filters::FilterRows& rows,
                                                                                 uint32_t first, uint32_t last) {
         const uint32_t ch = uint32_t(rows.channels), n = rows.lineBytes();
-        std::vector<uint8_t> padded(size_t(n + 2 * half * ch) * size);
-        std::vector<int32_t> sum(n);
+        const size_t padded = n + 2 * half * ch;
+        // The window's source rows, padded once each: row r sits in slot r mod size.
+        std::vector<uint8_t> ring(padded * size);
+        const auto slot = [&](int64_t r) { return ring.data() + size_t(((r % size) + size) % size) * padded; };
+        const auto pad = [&](int64_t r) {
+            filters::padRow(rows.in(r), rows.width, rows.channels, uint32_t(half), uint32_t(half), slot(r));
+        };
+        for (int64_t r = int64_t(first) - half; r < int64_t(first) + half; ++r) pad(r);
+        const uint8_t* lines[5];
         for (uint32_t y = first; y < last; ++y) {
-            std::fill(sum.begin(), sum.end(), 0);
-            for (int j = 0; j < size; ++j) {
-                // Kernel rows run top to bottom on screen; kit rows run bottom-up.
-                uint8_t* line = padded.data() + size_t(j) * (n + 2 * half * ch);
-                filters::padRow(rows.in(int64_t(y) + half - j), rows.width, rows.channels, uint32_t(half), uint32_t(half), line);
-                filters::addTaps(sum.data(), line, ch, kernel + j * size, size, n);
-            }
-            filters::divideClamp(rows.out(y), sum.data(), divisor, bias, n);
+            pad(int64_t(y) + half);
+            // Kernel rows run top to bottom on screen; kit rows run bottom-up.
+            for (int j = 0; j < size; ++j) lines[j] = slot(int64_t(y) + half - j);
+            filters::convolveRow(rows.out(y), lines, ch, kernel, size, divisor, bias, n);
         }
     });
 }

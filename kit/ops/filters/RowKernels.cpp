@@ -2,6 +2,8 @@
 #include "kit/ops/filters/RowKernels.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <type_traits>
 
 #ifdef __SSE2__
@@ -124,29 +126,58 @@ KIT_ROW_CLONES void horizontalTaps(uint8_t* out, const uint16_t* line, size_t st
     });
 }
 
-KIT_ROW_CLONES void addTaps(int32_t* sum, const uint8_t* line, size_t step, const int32_t* weights, int taps,
-                            size_t n) {
-    inBlocks(n, [&](size_t x0, auto m) __attribute__((always_inline)) {
-        int32_t acc[kBlock];
-        for (size_t i = 0; i < m; ++i) acc[i] = sum[x0 + i];
-        for (int t = 0; t < taps; ++t) {
-            const uint8_t* p = line + x0 + size_t(t) * step;
-            const int32_t w = weights[t];
-            for (size_t i = 0; i < m; ++i) acc[i] += w * p[i];
-        }
-        for (size_t i = 0; i < m; ++i) sum[x0 + i] = acc[i];
-    });
-}
+namespace {
 
-KIT_ROW_CLONES void divideClamp(uint8_t* out, const int32_t* sum, int divisor, int bias, size_t n) {
-    // Sums of 3 × 3 and 5 × 5 kernels stay well inside the range where a double's quotient
-    // truncates exactly like the integer division.
-    const double d = divisor;
-    for (size_t i = 0; i < n; ++i) {
-        const int v = int(double(sum[i]) / d) + bias;
-        out[i] = uint8_t(std::clamp(v, 0, 255));
+// One block of a convolution: the window's weighted sums in `Acc` lanes, then divided. The
+// quotient is taken as sum × (1 / divisor) nudged away from zero, which truncates exactly like
+// the division for divisors up to kReciprocalLimit (the product is off by less than 2^-21, the
+// nudge is 10^-6 and a true fraction is at least 1 / divisor from the next whole number).
+constexpr int kReciprocalLimit = 65536;
+
+template <class Acc, class Width>
+[[gnu::always_inline]] inline void convolveBlock(uint8_t* out, const uint8_t* const* lines, size_t step,
+                                                 const int32_t* kernel, int size, int divisor, int bias, size_t x0,
+                                                 Width m) {
+    Acc acc[kBlock];
+    for (size_t i = 0; i < m; ++i) acc[i] = 0;
+    for (int j = 0; j < size; ++j)
+        for (int t = 0; t < size; ++t) {
+            const uint8_t* p = lines[j] + x0 + size_t(t) * step;
+            const Acc w = Acc(kernel[j * size + t]);
+            if (w == 0) continue;
+            for (size_t i = 0; i < m; ++i) acc[i] = Acc(acc[i] + w * p[i]);
+        }
+    if (divisor == 1) {
+        for (size_t i = 0; i < m; ++i) out[x0 + i] = uint8_t(std::clamp(int(acc[i]) + bias, 0, 255));
+    } else if (std::abs(divisor) <= kReciprocalLimit) {
+        const double inverse = 1.0 / divisor;
+        for (size_t i = 0; i < m; ++i) {
+            const double q = double(acc[i]) * inverse;
+            out[x0 + i] = uint8_t(std::clamp(int(q + std::copysign(1e-6, q)) + bias, 0, 255));
+        }
+    } else {
+        const double d = divisor;
+        for (size_t i = 0; i < m; ++i) out[x0 + i] = uint8_t(std::clamp(int(double(acc[i]) / d) + bias, 0, 255));
     }
 }
+
+}  // namespace
+
+KIT_ROW_CLONES void convolveRow(uint8_t* out, const uint8_t* const* lines, size_t step, const int32_t* kernel,
+                                int size, int divisor, int bias, size_t n) {
+    // Sixteen-bit lanes when no sum can leave their range: twice the samples per instruction.
+    int64_t reach = 0;
+    for (int i = 0; i < size * size; ++i) reach += std::abs(int64_t(kernel[i]));
+    if (reach * 255 <= INT16_MAX)
+        inBlocks(n, [&](size_t x0, auto m) __attribute__((always_inline)) {
+            convolveBlock<int16_t>(out, lines, step, kernel, size, divisor, bias, x0, m);
+        });
+    else
+        inBlocks(n, [&](size_t x0, auto m) __attribute__((always_inline)) {
+            convolveBlock<int32_t>(out, lines, step, kernel, size, divisor, bias, x0, m);
+        });
+}
+
 KIT_ROW_CLONES void minInto(uint8_t* a, const uint8_t* b, size_t n) {
     for (size_t i = 0; i < n; ++i) a[i] = std::min(a[i], b[i]);
 }

@@ -21,10 +21,10 @@ void verticalTaps(uint16_t* out, const uint8_t* const* rows, const uint32_t* wei
 // out[i] = (sum over t of weights[t] × line[i + t × step]) >> shift
 void horizontalTaps(uint8_t* out, const uint16_t* line, size_t step, const uint32_t* weights, int taps, int shift,
                     size_t n);
-// sum[i] += sum over t of weights[t] × line[i + t × step]
-void addTaps(int32_t* sum, const uint8_t* line, size_t step, const int32_t* weights, int taps, size_t n);
-// out[i] = clamp(trunc(sum[i] / divisor) + bias, 0, 255)
-void divideClamp(uint8_t* out, const int32_t* sum, int divisor, int bias, size_t n);
+// out[i] = clamp(trunc(sum / divisor) + bias, 0, 255), the sum over the size × size window of
+// kernel[j × size + t] × lines[j][i + t × step] (lines padded by size / 2 pixels each side)
+void convolveRow(uint8_t* out, const uint8_t* const* lines, size_t step, const int32_t* kernel, int size, int divisor,
+                 int bias, size_t n);
 // a[i] = min(a[i], b[i]) and a[i] = max(a[i], b[i])
 void minInto(uint8_t* a, const uint8_t* b, size_t n);
 void maxInto(uint8_t* a, const uint8_t* b, size_t n);
