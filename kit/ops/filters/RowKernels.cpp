@@ -25,9 +25,35 @@ template <class Block>
     if (x0 < n) block(x0, n - x0);
 }
 
-// Sixteen samples at a time with the sums held in registers across the taps.
+#if defined(__SSE2__) && defined(__GNUC__)
+// Thirty-two samples at a time; returns how many were done.
+__attribute__((target("avx2"))) size_t verticalTapsAvx2(uint16_t* out, const uint8_t* const* rows,
+                                                         const uint16_t* weights, int taps, size_t n) {
+    const __m256i zero = _mm256_setzero_si256();
+    size_t x = 0;
+    for (; x + 32 <= n; x += 32) {
+        __m256i low = zero, high = zero;
+        for (int t = 0; t < taps; ++t) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + x));
+            const __m256i w = _mm256_set1_epi16(short(weights[t]));
+            low = _mm256_add_epi16(low, _mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), w));
+            high = _mm256_add_epi16(high, _mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), w));
+        }
+        // The unpacks work within each 128-bit half: low holds samples 0-7 and 16-23.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 16), _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    return x;
+}
+#endif
+
+// Sixteen samples at a time (thirty-two with AVX2) with the sums held in registers across the taps.
 void verticalTaps(uint16_t* out, const uint8_t* const* rows, const uint16_t* weights, int taps, size_t n) {
     size_t x = 0;
+#if defined(__SSE2__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) x = verticalTapsAvx2(out, rows, weights, taps, n);
+#endif
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     for (; x + 16 <= n; x += 16) {
