@@ -2,6 +2,7 @@
 // code, and arbitrary maps (P7) of grey or colour with or without alpha read. A file may hold
 // several images one after another; they are its frames.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -392,6 +393,9 @@ bool PnmCodec::encode(Image& image, ByteSink& out) const {
 
     const size_t rowSize = kind == 4 ? (size_t(width) + 7) / 8 : size_t(width) * (kind == 5 ? 1 : 3);
     const bool invertBits = bilevel && colour(palette[0]) == black;  // a PBM set bit is black
+    const bool identityGrey = kind == 5 && bpp == 8 && image.numColors() == 256 && image.hasGreyRamp();
+    std::array<uint8_t, 256> greyOfIndex{};
+    for (uint32_t i = 0; i < image.numColors() && i < 256; ++i) greyOfIndex[i] = palette[i].red;
     ok = ok && writeRowChunks(image, out, height, rowSize, [&](uint32_t y, uint8_t* d) {
         const uint8_t* s = image.row(height - 1 - y);
         if (kind == 4) {
@@ -399,6 +403,11 @@ bool PnmCodec::encode(Image& image, ByteSink& out) const {
             if (width & 7) d[rowSize - 1] &= uint8_t(0xff00 >> (width & 7));
         } else if (bpp == 24) {
             swapRedBlue(d, s, width);
+        } else if (identityGrey) {
+            std::memcpy(d, s, width);
+        } else if (bpp == 8 && kind == 5) {
+            const uint8_t* const level = greyOfIndex.data();  // a local: byte stores could change it
+            for (uint32_t x = 0; x < width; ++x) d[x] = level[s[x]];
         } else {
             for (uint32_t x = 0; x < width; ++x) {
                 const Rgb c = palette[indexAt(s, bpp, x)];

@@ -14,9 +14,12 @@ bool negative(Image& image) {
         }
         const uint32_t bytes = image.width() * 3;
         const bool done = forEachRowBand(image, image.height(), bytes, [&](uint32_t first, uint32_t last) {
+            // A local bound: byte stores may alias anything, so one read through the closure
+            // would be reloaded every step and the loop would not be vectorised.
+            const uint32_t n = bytes;
             for (uint32_t y = first; y < last; ++y) {
                 uint8_t* p = image.row(y);
-                for (uint32_t i = 0; i < bytes; ++i) p[i] = uint8_t(~p[i]);
+                for (uint32_t i = 0; i < n; ++i) p[i] = uint8_t(~p[i]);
             }
         });
         return done || detail::failStopped(image, op);

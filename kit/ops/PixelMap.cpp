@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "kit/VectorClones.h"
 #include "kit/ops/Colour.h"
 
 namespace kit::detail {
@@ -95,11 +96,17 @@ std::array<uint8_t, 256> paletteGreyLevels(const Image& image) {
     return grey;
 }
 
+namespace {
+KIT_ROW_CLONES void greyOfBgr(const uint8_t* __restrict p, uint32_t width, uint8_t* __restrict out) {
+    for (uint32_t x = 0; x < width; ++x) out[x] = greyLevel(p[3 * x + 2], p[3 * x + 1], p[3 * x]);
+}
+}  // namespace
+
 void readGreyRow(const Image& image, uint32_t y, const std::array<uint8_t, 256>& paletteGrey, uint8_t* out) {
     const uint8_t* p = image.row(y);
     const uint32_t width = image.width();
     if (image.bpp() == 24) {
-        for (uint32_t x = 0; x < width; ++x, p += 3) out[x] = greyLevel(p[2], p[1], p[0]);
+        greyOfBgr(p, width, out);
     } else if (image.bpp() == 8) {
         for (uint32_t x = 0; x < width; ++x) out[x] = paletteGrey[p[x]];
     } else {
@@ -190,9 +197,12 @@ bool mapChannels(Image& image, const char* op, const ChannelTables& tables) {
         // One table for every byte: the tightest loop.
         const uint8_t* table = tables[0].data();
         done = forEachRowBand(image, image.height(), uint64_t(width) * 3, [&](uint32_t first, uint32_t last) {
+            // Locals, not reads through the closure, which byte stores would force again each step.
+            const uint8_t* const t = table;
+            const uint32_t n = width * 3;
             for (uint32_t y = first; y < last; ++y) {
                 uint8_t* p = image.row(y);
-                for (uint32_t i = 0, n = width * 3; i < n; ++i) p[i] = table[p[i]];
+                for (uint32_t i = 0; i < n; ++i) p[i] = t[p[i]];
             }
         });
     } else {
