@@ -3,6 +3,7 @@
 // yellow 43, green 85, cyan 128, blue 170, magenta 213; greys have hue 0 and saturation 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kit/ImageInfo.h"
@@ -15,6 +16,8 @@ inline uint8_t greyLevel(uint32_t red, uint32_t green, uint32_t blue) {
     return static_cast<uint8_t>((red * 306 + green * 601 + blue * 117) >> 10);
 }
 inline uint8_t greyLevel(Rgb colour) { return greyLevel(colour.red, colour.green, colour.blue); }
+// greyLevel of each of `pixels` blue-green-red triplets.
+void greyLevels(const uint8_t* bgr, size_t pixels, uint8_t* out);
 
 struct Hsl {
     uint8_t hue = 0;

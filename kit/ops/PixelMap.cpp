@@ -5,7 +5,6 @@
 #include <mutex>
 #include <vector>
 
-#include "kit/VectorClones.h"
 #include "kit/ops/Colour.h"
 
 namespace kit::detail {
@@ -96,17 +95,11 @@ std::array<uint8_t, 256> paletteGreyLevels(const Image& image) {
     return grey;
 }
 
-namespace {
-KIT_ROW_CLONES void greyOfBgr(const uint8_t* __restrict p, uint32_t width, uint8_t* __restrict out) {
-    for (uint32_t x = 0; x < width; ++x) out[x] = greyLevel(p[3 * x + 2], p[3 * x + 1], p[3 * x]);
-}
-}  // namespace
-
 void readGreyRow(const Image& image, uint32_t y, const std::array<uint8_t, 256>& paletteGrey, uint8_t* out) {
     const uint8_t* p = image.row(y);
     const uint32_t width = image.width();
     if (image.bpp() == 24) {
-        greyOfBgr(p, width, out);
+        greyLevels(p, width, out);
     } else if (image.bpp() == 8) {
         for (uint32_t x = 0; x < width; ++x) out[x] = paletteGrey[p[x]];
     } else {

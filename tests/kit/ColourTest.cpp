@@ -112,6 +112,20 @@ TEST(GreyScale, MakesAnEightBitGreyRampImage) {
         for (int x = 0; x < 21; ++x) ASSERT_EQ(image.pixelIndex(x, y), kit::greyLevel(at(original, x, y)));
 }
 
+TEST(GreyScale, RowsOfLevelsMatchTheOneColourRule) {
+    // Every length up to a few vector steps, so the fast loop's ends and the plain tail meet;
+    // the extremes are in the data.
+    std::vector<uint8_t> bgr(3 * 70);
+    for (size_t i = 0; i < bgr.size(); ++i) bgr[i] = uint8_t(i % 7 == 0 ? 255 : i % 5 == 0 ? 0 : i * 97 + 13);
+    for (size_t pixels = 0; pixels <= 70; ++pixels) {
+        std::vector<uint8_t> in(bgr.begin(), bgr.begin() + 3 * pixels), out(pixels + 1, 0xab);
+        kit::greyLevels(in.data(), pixels, out.data());
+        for (size_t x = 0; x < pixels; ++x)
+            ASSERT_EQ(out[x], kit::greyLevel(in[3 * x + 2], in[3 * x + 1], in[3 * x])) << pixels << " pixels, at " << x;
+        EXPECT_EQ(out[pixels], 0xab) << "written past the row";
+    }
+}
+
 TEST(GreyScale, GreyImagesAreUnchanged) {
     const Image grey = testutil::makeGreyImage(17, 5);
     Image image = grey;
