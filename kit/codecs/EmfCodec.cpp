@@ -112,8 +112,61 @@ struct Pen {
     bool visible = true;
     double width = 0;  // logical units; 0 draws one pixel
     bool cosmetic = true;
+    uint32_t dash = 0;  // the style's low bits: 1 dash, 2 dot, 3 dash dot, 4 dash dot dot, 8 every other pixel
     Rgb colour{};
 };
+
+// Drawn and skipped lengths of a dashed pen, in pen widths (one-pixel pens: in pixels); empty
+// for solid lines.
+std::vector<double> dashPattern(uint32_t dash, bool onePixel) {
+    switch (dash) {
+    case 1: return onePixel ? std::vector<double>{18, 6} : std::vector<double>{3, 1};
+    case 2: return onePixel ? std::vector<double>{3, 3} : std::vector<double>{1, 1};
+    case 3: return onePixel ? std::vector<double>{9, 6, 3, 6} : std::vector<double>{3, 1, 1, 1};
+    case 4: return onePixel ? std::vector<double>{9, 3, 3, 3, 3, 3} : std::vector<double>{3, 1, 1, 1, 1, 1};
+    case 8: return {1, 1};
+    default: return {};
+    }
+}
+
+// The drawn pieces of a line under a dash pattern (lengths in pixels, each above zero). A line
+// that would fall into very many pieces is left whole: a hostile file must not take the
+// memory, and such dashes are too fine to see anyway.
+std::vector<Figure> dashPieces(Figure line, bool closed, const std::vector<double>& pattern) {
+    if (closed && !line.empty()) line.push_back(line.front());
+    double total = 0, period = 0;
+    for (size_t i = 1; i < line.size(); ++i) total += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
+    for (double d : pattern) period += d;
+    constexpr double kMostPieces = 100000;
+    if (!std::isfinite(total) || total / period > kMostPieces) return {line};
+    std::vector<Figure> pieces;
+    size_t k = 0;
+    double left = pattern[0];
+    bool on = true;
+    Figure current;
+    if (!line.empty()) current.push_back(line[0]);
+    for (size_t i = 1; i < line.size(); ++i) {
+        const PointF a = line[i - 1], b = line[i];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        double done = 0;
+        while (length - done > left) {
+            done += left;
+            const PointF p{a.x + (b.x - a.x) * done / length, a.y + (b.y - a.y) * done / length};
+            if (on) {
+                current.push_back(p);
+                pieces.push_back(std::move(current));
+            }
+            current = {p};
+            on = !on;
+            k = (k + 1) % pattern.size();
+            left = pattern[k];
+        }
+        left -= length - done;
+        if (on) current.push_back(b);
+    }
+    if (on && current.size() > 1) pieces.push_back(std::move(current));
+    return pieces;
+}
 
 struct Brush {
     enum Style { kSolid, kNull, kHatched, kPattern } style = kSolid;
@@ -316,7 +369,12 @@ Paint EmfPlayer::brushPaint() const {
 }
 
 void EmfPlayer::strokeFigure(const Figure& out, bool closed) {
-    if (state_.pen.visible) canvas_.stroke(out, closed, penWidth(), state_.pen.colour);
+    if (!state_.pen.visible) return;
+    const double width = penWidth();
+    std::vector<double> pattern = dashPattern(state_.pen.dash, width <= 1);
+    if (pattern.empty()) return canvas_.stroke(out, closed, width, state_.pen.colour);
+    for (double& d : pattern) d *= std::max(1.0, width);
+    for (const Figure& piece : dashPieces(out, closed, pattern)) canvas_.stroke(piece, false, width, state_.pen.colour);
 }
 
 void EmfPlayer::drawFigures(const std::vector<Figure>& logical, bool closed, bool filled) {
@@ -711,6 +769,7 @@ bool EmfPlayer::play(uint32_t type, const uint8_t* r, size_t size) {
             o->kind = Object::kPen;
             o->pen.visible = (style & 0xF) != 5;
             o->pen.width = i32(r + 16);
+            o->pen.dash = o->pen.width <= 1 ? style & 0xF : 0;  // wider pens of this record draw solid
             o->pen.cosmetic = o->pen.width <= 1;
             o->pen.colour = colorRef(u32(r + 24));
         }
@@ -724,6 +783,7 @@ bool EmfPlayer::play(uint32_t type, const uint8_t* r, size_t size) {
             o->kind = Object::kPen;
             o->pen.visible = (style & 0xF) != 5 && u32(r + 36) != 1;  // PS_NULL or a hollow brush
             o->pen.cosmetic = (style & 0xF0000) == 0;
+            o->pen.dash = style & 0xF;
             o->pen.width = u32(r + 32);
             o->pen.colour = colorRef(u32(r + 40));
         }

@@ -179,6 +179,16 @@ TEST(EmfCodec, DrawsTheCommonRecords) {
              return e.bytes();
          }(),
          {{40, 20, kGreenPx}, {20, 40, kWhite}, {30, 10, kBluePx}}},
+        {"dashed and dotted pens",
+         [] {
+             EmfBuilder e(100, 40);
+             // One-pixel dashes: 18 drawn, 6 skipped; a wider pen of this record draws solid.
+             e.record(38, {3, 1, 1, 0, int32_t(kBlue)}).record(37, {3}).record(27, {0, 10}).record(54, {100, 10});
+             e.record(38, {4, 2, 4, 0, int32_t(kRed)}).record(37, {4}).record(27, {0, 30}).record(54, {100, 30});
+             return e.bytes();
+         }(),
+         {{5, 10, kBluePx}, {20, 10, kWhite}, {30, 10, kBluePx}, {45, 10, kWhite},
+          {2, 30, kRedPx}, {7, 30, kRedPx}, {50, 30, kRedPx}}},
         {"stretched DIB",
          [] {
              EmfBuilder e(40, 40);
