@@ -26,18 +26,26 @@ template <class Block>
 }
 
 #if defined(__SSE2__) && defined(__GNUC__)
-// Thirty-two samples at a time; returns how many were done.
+// Thirty-two samples at a time; returns how many were done. Plain: sample × weight. Fine: each
+// byte is moved to the high half of a 16-bit lane and multiplied keeping the high half, which
+// is sample × weight / 256, and the sums start at taps / 2.
+template <bool kFine>
 __attribute__((target("avx2"))) size_t verticalTapsAvx2(uint16_t* out, const uint8_t* const* rows,
                                                          const uint16_t* weights, int taps, size_t n) {
-    const __m256i zero = _mm256_setzero_si256();
+    const __m256i zero = _mm256_setzero_si256(), start = _mm256_set1_epi16(short(kFine ? taps / 2 : 0));
     size_t x = 0;
     for (; x + 32 <= n; x += 32) {
-        __m256i low = zero, high = zero;
+        __m256i low = start, high = start;
         for (int t = 0; t < taps; ++t) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + x));
             const __m256i w = _mm256_set1_epi16(short(weights[t]));
-            low = _mm256_add_epi16(low, _mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), w));
-            high = _mm256_add_epi16(high, _mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), w));
+            if (kFine) {
+                low = _mm256_add_epi16(low, _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, v), w));
+                high = _mm256_add_epi16(high, _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, v), w));
+            } else {
+                low = _mm256_add_epi16(low, _mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), w));
+                high = _mm256_add_epi16(high, _mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), w));
+            }
         }
         // The unpacks work within each 128-bit half: low holds samples 0-7 and 16-23.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute2x128_si256(low, high, 0x20));
@@ -52,7 +60,7 @@ void verticalTaps(uint16_t* out, const uint8_t* const* rows, const uint16_t* wei
     size_t x = 0;
 #if defined(__SSE2__) && defined(__GNUC__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) x = verticalTapsAvx2(out, rows, weights, taps, n);
+    if (avx2) x = verticalTapsAvx2<false>(out, rows, weights, taps, n);
 #endif
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
@@ -75,34 +83,11 @@ void verticalTaps(uint16_t* out, const uint8_t* const* rows, const uint16_t* wei
     }
 }
 
-#if defined(__SSE2__) && defined(__GNUC__)
-// Thirty-two samples at a time: each byte is moved to the high half of a 16-bit lane and
-// multiplied keeping the high half, which is sample × weight / 256.
-__attribute__((target("avx2"))) size_t verticalTapsFineAvx2(uint16_t* out, const uint8_t* const* rows,
-                                                             const uint16_t* weights, int taps, size_t n) {
-    const __m256i start = _mm256_set1_epi16(short(taps / 2)), zero = _mm256_setzero_si256();
-    size_t x = 0;
-    for (; x + 32 <= n; x += 32) {
-        __m256i low = start, high = start;
-        for (int t = 0; t < taps; ++t) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + x));
-            const __m256i w = _mm256_set1_epi16(short(weights[t]));
-            low = _mm256_add_epi16(low, _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, v), w));
-            high = _mm256_add_epi16(high, _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, v), w));
-        }
-        // The unpacks work within each 128-bit half: low holds samples 0-7 and 16-23.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute2x128_si256(low, high, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 16), _mm256_permute2x128_si256(low, high, 0x31));
-    }
-    return x;
-}
-#endif
-
 void verticalTapsFine(uint16_t* out, const uint8_t* const* rows, const uint16_t* weights, int taps, size_t n) {
     size_t x = 0;
 #if defined(__SSE2__) && defined(__GNUC__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) x = verticalTapsFineAvx2(out, rows, weights, taps, n);
+    if (avx2) x = verticalTapsAvx2<true>(out, rows, weights, taps, n);
     const __m128i start = _mm_set1_epi16(short(taps / 2)), zero = _mm_setzero_si128();
     for (; x + 16 <= n; x += 16) {
         __m128i low = start, high = start;
