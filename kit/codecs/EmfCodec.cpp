@@ -589,6 +589,9 @@ void EmfPlayer::text(const uint8_t* r, size_t size, bool wide) {
     if ((align & 24) == 24) y -= pixelHeight * 0.8;  // baseline: about the ascent above
     else if (align & 8) y -= blockH;                   // bottom
     if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6 || std::fabs(y) > 1e6) return;
+    // Tenths of a degree, anticlockwise on the device.
+    const double degrees = state_.font.escapement / 10.0;
+    if (std::fmod(degrees, 360.0) != 0) return canvas_.turnedText(x, y, at.x, at.y, degrees, info);
     canvas_.text(int32_t(std::lround(x)), int32_t(std::lround(y)), info);
 }
 

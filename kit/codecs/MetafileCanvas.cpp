@@ -209,4 +209,50 @@ void MetafileCanvas::text(int32_t x, int32_t y, const TextInfo& info) {
     image_->clearLastError();
 }
 
+void MetafileCanvas::turnedText(double x, double y, double pivotX, double pivotY, double degrees,
+                                 const TextInfo& info) {
+    uint32_t w = 0, h = 0;
+    if (!measureText(info, w, h) || w == 0 || h == 0 || w > 16384 || h > 16384) return;
+    const double turn = degrees * M_PI / 180, c = std::cos(turn), s = std::sin(turn);
+    // Screen rows run down, so anticlockwise is (dx c + dy s, -dx s + dy c).
+    const auto turned = [&](double dx, double dy) { return PointF{pivotX + dx * c + dy * s, pivotY - dx * s + dy * c}; };
+    const double ox = x - pivotX, oy = y - pivotY;
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (const PointF corner : {turned(ox, oy), turned(ox + w, oy), turned(ox, oy + h), turned(ox + w, oy + h)}) {
+        left = std::min(left, corner.x), right = std::max(right, corner.x);
+        top = std::min(top, corner.y), bottom = std::max(bottom, corner.y);
+    }
+    if (measuring_) {
+        include(left, top);
+        include(right, bottom);
+        return;
+    }
+    // The glyphs' coverage: white text on black, drawn upright.
+    Image mask;
+    if (!mask.create(w, h, 24)) return;
+    TextInfo white = info;
+    white.textColor = 0xFFFFFF;
+    white.opaque = 0;
+    if (!drawText(mask, 0, 0, white)) return;
+    const Rgb ink = rgb(uint8_t(info.textColor), uint8_t(info.textColor >> 8), uint8_t(info.textColor >> 16));
+    const Rgb back = rgb(uint8_t(info.backgroundColor), uint8_t(info.backgroundColor >> 8),
+                         uint8_t(info.backgroundColor >> 16));
+    const int32_t x0 = int32_t(std::max(std::floor(left), clip_.left)), x1 = int32_t(std::min(std::ceil(right), clip_.right));
+    const int32_t y0 = int32_t(std::max(std::floor(top), clip_.top)), y1 = int32_t(std::min(std::ceil(bottom), clip_.bottom));
+    for (int32_t py = y0; py < y1; ++py)
+        for (int32_t px = x0; px < x1; ++px) {
+            // Back to the upright block: turn the pixel's centre the other way.
+            const double dx = px + 0.5 - pivotX, dy = py + 0.5 - pivotY;
+            const double ux = dx * c - dy * s - ox, uy = dx * s + dy * c - oy;
+            if (!(ux >= 0 && uy >= 0 && ux < w && uy < h)) continue;
+            const uint32_t mx = uint32_t(ux), my = uint32_t(uy);
+            const int cover = mask.row(h - 1 - my)[size_t(mx) * 3 + 1];
+            if (cover == 0 && !info.opaque) continue;
+            uint8_t* p = image_->row(height_ - 1 - uint32_t(py)) + size_t(px) * 3;
+            const Rgb under = info.opaque ? back : rgb(p[2], p[1], p[0]);
+            const auto mix = [cover](int a, int b) { return uint8_t((a * cover + b * (255 - cover) + 127) / 255); };
+            put(px, py, rgb(mix(ink.red, under.red), mix(ink.green, under.green), mix(ink.blue, under.blue)));
+        }
+}
+
 }  // namespace kit

@@ -48,6 +48,9 @@ public:
     void setPixel(int32_t x, int32_t y, Rgb colour);
     // Draws text with its top-left corner at (x, y); the clip rectangle is not applied.
     void text(int32_t x, int32_t y, const TextInfo& info);
+    // Draws text turned by `degrees` anticlockwise about (pivotX, pivotY); unturned, its
+    // top-left corner would be (x, y). The clip rectangle applies.
+    void turnedText(double x, double y, double pivotX, double pivotY, double degrees, const TextInfo& info);
 
 private:
     bool inClip(int32_t x, int32_t y) const;

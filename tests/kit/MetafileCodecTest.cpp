@@ -251,6 +251,28 @@ TEST(EmfCodec, ReadsWhatPstoeditWrites) {
     EXPECT_TRUE(ringFound);
 }
 
+TEST(EmfCodec, TurnedTextFromPstoeditStandsUp) {
+    if (!testutil::haveTool("pstoedit")) GTEST_SKIP() << "pstoedit is missing";
+    testutil::TempDir dir;
+    // A word turned a quarter anticlockwise: its font carries the turn as its escapement.
+    const std::string ps =
+        "%!PS\n<< /PageSize [144 288] >> setpagedevice\n"
+        "0 0 0 setrgbcolor /Helvetica findfont 24 scalefont setfont 80 20 moveto 90 rotate (Vertical) show\nshowpage\n";
+    testutil::writeFile(dir.file("in.ps"), std::vector<uint8_t>(ps.begin(), ps.end()));
+    ASSERT_EQ(testutil::run("pstoedit -q -f emf " + dir.file("in.ps") + " " + dir.file("out.emf") + " 2>/dev/null"), 0);
+    Image image;
+    ASSERT_TRUE(image.load(dir.file("out.emf"))) << image.lastError();
+    uint32_t left = image.width(), right = 0, top = image.height(), bottom = 0;
+    for (uint32_t y = 0; y < image.height(); ++y)
+        for (uint32_t x = 0; x < image.width(); ++x)
+            if (pixelAt(image, x, y).green < 100) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_LT(left, right) << "no text";
+    EXPECT_GT(bottom - top, 3 * (right - left)) << "the word lies flat";
+}
+
 TEST(EmfCodec, DamagedFilesLoadAsFarAsTheyRead) {
     EmfBuilder e(100, 50);
     solidBrush(e, 1, kRed).record(43, {10, 10, 30, 30});
