@@ -113,7 +113,8 @@ namespace {
 // A disc as a polygon, for round pen ends and joins.
 Figure disc(PointF c, double radius) {
     Figure f;
-    const int steps = std::clamp(int(radius * 2), 8, 64);
+    const double around = radius * 2;  // may be huge or NaN in a hostile file
+    const int steps = around >= 64 ? 64 : around > 8 ? int(around) : 8;
     for (int i = 0; i < steps; ++i) {
         const double a = 2 * M_PI * i / steps;
         f.push_back({c.x + radius * std::cos(a), c.y + radius * std::sin(a)});
