@@ -5,6 +5,7 @@
 
 #include "Ocr/clean.h"
 #include "Ocr/diag.h"
+#include "Ocr/glyph_classifier.h"
 #include "Ocr/job.h"
 #include "Ocr/ocr0.h"
 #include "Ocr/output.h"
@@ -239,6 +240,7 @@ int try_divide_unknown(ocr_job* job, int mode) {
         int c0 = v <= 3 ? 99 : 100;
         if (v < 3) c0 = c0 * 99 / 100;
         if (open_single_foot(b, p, cs)) continue;
+        if (classifier_names_whole(job, b)) continue;
         const int mid = (b->y0 + b->y1) / 2;
         if (count_crossings(b->x0, b->x1, mid, mid, p, cs) < 2) continue;
         if (verbose & 2)

@@ -82,6 +82,17 @@ bool unsure(const char_box* b, int certainty) {
 // network names surely, and far more surely than the whole box, is taken.
 constexpr int kPairPermille = 700;  // each part at least this sure ...
 constexpr int kPairMargin = 200;    // ... and this much surer than the whole box
+// A box the network names at least this surely is one glyph and is not cut by the dividers;
+// on a line set upright (italics, whose letters touch and break more) a lesser certainty does.
+constexpr int kWholePermille = 950;
+constexpr int kWholeItalicPermille = 700;
+
+bool on_sheared_line(const ocr_job* job, const char_box* b) {
+    const int middle = (b->y0 + b->y1) / 2;
+    for (const ink_band& band : job->sheared_rows)
+        if (middle >= band.y0 && middle <= band.y1) return true;
+    return false;
+}
 
 bool part_may_be_letter(int code) { return code > ' ' && !strchr(".,;:'\"-_!|/\\()[]{}`^~", code); }
 
@@ -143,6 +154,20 @@ bool read_as_pair(const ocr_job* job, char_box* b, glyph_guess whole) {
 
 }  // namespace
 
+// On italic lines the recognizers, written for upright type, are sure of some look-alikes
+// (k as h, o as a, y as v): there a far surer network answer overrules theirs.
+constexpr int kOverrulePermille = 800;
+
+bool overrule_on_italics(const ocr_job* job, char_box* b) {
+    if (!on_sheared_line(job, b) || b->num_ac == 0 || b->alt_strings[0] || b->mod != 0) return false;
+    const glyph_guess g = classify_glyph(&job->page, b, job->options.cs);
+    if (g.code == b->c || g.permille < kOverrulePermille || !fits_the_line(b, g.code)) return false;
+    if (job->options.verbose & 8) diag("\n# classifier overrules %c by %c %d%%o", b->c, g.code, g.permille);
+    clear_candidates(b);
+    setac(b, g.code, std::min(99, 90 + g.permille / 100));
+    return true;
+}
+
 glyph_guess classify_glyph(const pixel_map* page, const char_box* b, int cs) {
     float in[kInputs];
     glyph_features(page, b, cs, in);
@@ -161,12 +186,24 @@ glyph_guess classify_glyph(const pixel_map* page, const char_box* b, int cs) {
     return g;
 }
 
+bool classifier_names_whole(const ocr_job* job, const char_box* b) {
+    const job_options& o = job->options;
+    if (o.mode & MODE_NO_CLASSIFIER) return false;
+    const glyph_guess g = classify_glyph(&job->page, b, o.cs);
+    const int enough = on_sheared_line(job, b) ? kWholeItalicPermille : kWholePermille;
+    return g.permille >= enough && part_may_be_letter(g.code) && fits_the_line(b, g.code);
+}
+
 int classify_unsure_glyphs(ocr_job* job) {
     const job_options& o = job->options;
     if (o.mode & MODE_NO_CLASSIFIER) return 0;
     int answered = 0;
     for_each_data(&job->boxes, char_box, b) {
-        if (b->c == PICTURE || !unsure(b, o.certainty)) continue;
+        if (b->c == PICTURE) continue;
+        if (!unsure(b, o.certainty)) {
+            if (overrule_on_italics(job, b)) answered++;
+            continue;
+        }
         // Strings are the dividers' answers; of the accented glyphs only the dotted stems
         // (the network learnt i and j whole) are the classifier's.
         const bool dotted = b->mod == kDotAbove;

@@ -175,7 +175,7 @@ double measure_slant(const pixel_map* page, const ink_band& band, int cs) {
     return std::fabs(best) >= 4 && best_score > 1.3 * upright && best_score > 1.15 * mirrored ? best : 0;
 }
 
-int deslant_lines(pixel_map* page, int cs, int verbose) {
+int deslant_lines(pixel_map* page, int cs, int verbose, std::vector<ink_band>* sheared_rows) {
     const std::vector<ink_band> bands = find_ink_bands(page, cs);
     std::vector<int> heights;
     for (const ink_band& b : bands) heights.push_back(b.y1 - b.y0 + 1);
@@ -217,6 +217,7 @@ int deslant_lines(pixel_map* page, int cs, int verbose) {
             }
         }
         if (verbose) diag("# rows %d..%d lean %.1f degrees: sheared upright\n", bands[i].y0, bands[i].y1, slants[i]);
+        if (sheared_rows) sheared_rows->push_back(bands[i]);
     }
     free(page->data);
     page->data = out;
@@ -224,11 +225,11 @@ int deslant_lines(pixel_map* page, int cs, int verbose) {
     return sheared;
 }
 
-int prepare_grey_page(pixel_map* page, int cs, bool automatic, int verbose) {
+int prepare_grey_page(pixel_map* page, int cs, bool automatic, int verbose, std::vector<ink_band>* sheared) {
     bool changed = straighten_page(page, cs, verbose) != 0;
     const bool enlarged = enlarge_small_type(page, cs, verbose) > 1;
     changed |= enlarged;
-    changed |= deslant_lines(page, cs, verbose) > 0;
+    changed |= deslant_lines(page, cs, verbose, sheared) > 0;
     if (!automatic) return cs;
     if (changed) cs = compute_otsu_threshold(page->data, page->width, 0, 0, page->width, page->height, verbose & 1);
     if (enlarged) return cs + (255 - cs) * kEnlargedThresholdLift / 100;

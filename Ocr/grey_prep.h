@@ -45,10 +45,10 @@ int soft_edge_ratio(const pixel_map* page);
 // 0 when they stand upright or nothing tells.
 double measure_slant(const pixel_map* page, const ink_band& band, int cs);
 // Shears every band whose glyphs lean by 4 degrees or more upright, about its middle row.
-// Returns the number of bands sheared.
-int deslant_lines(pixel_map* page, int cs, int verbose);
+// Returns the number of bands sheared; their rows go to *sheared when given.
+int deslant_lines(pixel_map* page, int cs, int verbose, std::vector<ink_band>* sheared = nullptr);
 
 // Every step above in turn, with the page's threshold cs. An automatic threshold is measured
 // again on a changed page and raised for small or blurred type; one the user gave is kept.
-// Returns the threshold to apply.
-int prepare_grey_page(pixel_map* page, int cs, bool automatic, int verbose);
+// Returns the threshold to apply; the rows of the lines sheared upright go to *sheared.
+int prepare_grey_page(pixel_map* page, int cs, bool automatic, int verbose, std::vector<ink_band>* sheared);

@@ -33,6 +33,7 @@ void job_setup_page(ocr_job* job) {
     list_clear_all(&job->boxes, box_free_datum);
     list_clear_all(&job->text_lines, free);
     job->sumX = job->sumY = job->numC = 0;
+    job->sheared_rows.clear();
     job->lines.entries = 0;
     job->lines.dy = 0;
     job->nrun = 0;

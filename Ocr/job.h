@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "Ocr/grey_prep.h"
 #include "Ocr/list.h"
 #include "Ocr/pixmap.h"
 
@@ -60,6 +62,7 @@ struct ocr_job {
     int avX = 5, avY = 8;
     int sumX = 0, sumY = 0;
     int numC = 0;
+    std::vector<ink_band> sheared_rows;  // rows of the lines set upright (italics)
     job_options options;
 
     FILE* out = nullptr;          // recognised text: standard output unless "-o" opened a file

@@ -60,7 +60,7 @@ int pgm2asc_main(ocr_job* job) {
     const bool automatic = job->pages_done > 0 || o.cs == 0;  // else "-l" gave the threshold
     if (automatic)
         o.cs = compute_otsu_threshold(page->data, page->width, 0, 0, page->width, page->height, o.verbose & 1);
-    o.cs = prepare_grey_page(page, o.cs, automatic, o.verbose);
+    o.cs = prepare_grey_page(page, o.cs, automatic, o.verbose, &job->sheared_rows);
     job->debug_page = job->page;
     job->pages_done++;
     o.cs = apply_threshold(page->data, page->width, 0, 0, page->width, page->height, o.cs);

@@ -107,4 +107,13 @@ TEST(GlyphClassifierPairs, TouchingItalicLettersReadAsTwo) {
     EXPECT_NE(out.find("Returns are accepted for our star card"), std::string::npos) << out;
 }
 
+// On a line set upright from italics the recognizers read a w as "iu" or "uu" and are sure of
+// look-alikes (k as h): the classifier keeps the w whole and overrules them.
+TEST(GlyphClassifierItalics, ItalicLookAlikesAreTheClassifiers) {
+    std::string out, why;
+    ASSERT_TRUE(ocrtest::read_rendered({"C059-Italic.otf", 44}, "a week back for us, twice by two town banks", &out, &why))
+        << why;
+    EXPECT_NE(out.find("a week back for us, twice by two town banks"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -95,7 +95,7 @@ void JobFixture::analyse(int mode) {
 
 std::string font_path(const std::string& file) {
     for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/truetype/liberation/",
-                            "/usr/share/fonts/truetype/freefont/"}) {
+                            "/usr/share/fonts/truetype/freefont/", "/usr/share/fonts/opentype/urw-base35/"}) {
         std::string path = std::string(dir) + file;
         if (std::ifstream(path).good()) return path;
     }
