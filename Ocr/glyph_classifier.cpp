@@ -157,11 +157,22 @@ bool read_as_pair(const ocr_job* job, char_box* b, glyph_guess whole) {
 // On italic lines the recognizers, written for upright type, are sure of some look-alikes
 // (k as h, o as a, y as v): there a far surer network answer overrules theirs.
 constexpr int kOverrulePermille = 800;
+// The look-alikes the recognizers confuse most on italic lines (what they read, what it is):
+// there the network needs less to overrule.
+constexpr int kLookAlikePermille = 500;
+constexpr const char* kItalicLookAlikes[] = {"hk", "ao", "uv", "vy"};
+
+bool is_italic_look_alike(int read, int other) {
+    for (const char* pair : kItalicLookAlikes)
+        if (read == pair[0] && other == pair[1]) return true;
+    return false;
+}
 
 bool overrule_on_italics(const ocr_job* job, char_box* b) {
     if (!on_sheared_line(job, b) || b->num_ac == 0 || b->alt_strings[0] || b->mod != 0) return false;
     const glyph_guess g = classify_glyph(&job->page, b, job->options.cs);
-    if (g.code == b->c || g.permille < kOverrulePermille || !fits_the_line(b, g.code)) return false;
+    const int enough = is_italic_look_alike(b->c, g.code) ? kLookAlikePermille : kOverrulePermille;
+    if (g.code == b->c || g.permille < enough || !fits_the_line(b, g.code)) return false;
     if (job->options.verbose & 8) diag("\n# classifier overrules %c by %c %d%%o", b->c, g.code, g.permille);
     clear_candidates(b);
     setac(b, g.code, std::min(99, 90 + g.permille / 100));
