@@ -31,13 +31,33 @@ void ring_runs(const bool* ring, bool colour, int* own, int* other) {
     *other = j;
 }
 
-bool ring_fits(const pixel_map* p, int x, int y, int step, int cs, bool dark, int own_max, int other_min,
-               bool inner) {
-    bool ring[8];
-    for (int i = 0; i < 8; i++) ring[i] = pixel_at(p, x + step * kRingX[i], y + step * kRingY[i]) < cs;
-    int own, other;
-    ring_runs(ring, dark, &own, &other);
-    return inner ? own <= own_max && other > other_min : own > own_max && other > other_min;
+// Which of the rules below a ring pattern meets (bit i: ring pixel i has the centre's colour);
+// worked out once for all 256 patterns, since every pixel of every big glyph asks.
+struct ring_rule {
+    int own_max, other_min;
+    bool inner;
+};
+constexpr ring_rule kInnerRing = {3, 4, true};    // step 1: a pixel sticking out of its colour
+constexpr ring_rule kOuterRing = {2, 2, false};   // step 2: ... next to a stroke of the other one
+
+struct ring_table {
+    bool fits[256];
+    explicit ring_table(const ring_rule& r) {
+        for (int pattern = 0; pattern < 256; pattern++) {
+            bool ring[8];
+            for (int i = 0; i < 8; i++) ring[i] = (pattern >> i) & 1;
+            int own, other;
+            ring_runs(ring, true, &own, &other);
+            fits[pattern] = r.inner ? own <= r.own_max && other > r.other_min : own > r.own_max && other > r.other_min;
+        }
+    }
+};
+
+int ring_pattern(const pixel_map* p, int x, int y, int step, int cs, bool dark) {
+    int pattern = 0;
+    for (int i = 0; i < 8; i++)
+        pattern |= int((pixel_at(p, x + step * kRingX[i], y + step * kRingY[i]) < cs) == dark) << i;
+    return pattern;
 }
 
 }  // namespace
@@ -47,6 +67,7 @@ int smooth_big_chars(ocr_job* job) {
     const bool verbose = job->options.verbose != 0;
     if (verbose) diag("# smooth big chars 7x16 cs=%d", cs);
     int changes = 0, smoothed = 0, boxes = 0;
+    static const ring_table inner(kInnerRing), outer(kOuterRing);
     datamatrix_frames symbols;
     find_datamatrix_frames(job, &symbols);
     for_each_data(&job->boxes, char_box, b) {
@@ -59,8 +80,8 @@ int smooth_big_chars(ocr_job* job) {
         for (int y = b->y0; y <= b->y1; y++)
             for (int x = b->x0; x <= b->x1; x++) {
                 const bool dark = pixel_at(p, x, y) < cs;
-                if (!ring_fits(p, x, y, 1, cs, dark, 3, 4, true)) continue;
-                if (!ring_fits(p, x, y, 2, cs, dark, 2, 2, false)) continue;
+                if (!inner.fits[ring_pattern(p, x, y, 1, cs, dark)]) continue;
+                if (!outer.fits[ring_pattern(p, x, y, 2, cs, dark)]) continue;
                 const int grey = dark ? ((cs | 32) & ~7) : ((cs / 2) & ~7);
                 put_pixel_bits(p, x, y, 7, grey);
                 changes++;
