@@ -97,6 +97,9 @@ struct grey_picture {
 int ocr_recognize(const grey_picture& picture, const job_options& options, std::string* text);
 void job_setup(ocr_job* job);
 int parse_options(ocr_job* job, int argc, char** argv);
+// The input that parse_options would read for this argument vector ("-": standard input),
+// found without opening anything.
+const char* input_named(int argc, char** argv);
 void job_setup_page(ocr_job* job);
 int read_page(ocr_job* job);
 int pgm2asc_main(ocr_job* job);

@@ -270,3 +270,15 @@ int read_pnm(const char* name, pixel_map* result, int verbose) {
     close_stream();
     return READ_LAST;
 }
+
+bool engine_reads_input(const char* name) {
+    if (strcmp(name, "-") == 0 || strstr(name, ".pcx")) return true;
+    FILE* f = fopen(name, "rb");
+    if (!f) {
+        const char* dot = strrchr(name, '.');
+        return dot && (!strcmp(dot, ".pbm") || !strcmp(dot, ".pgm") || !strcmp(dot, ".ppm") || !strcmp(dot, ".pnm"));
+    }
+    const int a = getc(f), b = getc(f);
+    fclose(f);
+    return (a == 'P' && b >= '1' && b <= '6') || a == 10;
+}

@@ -13,6 +13,10 @@ int read_pnm(const char* name, pixel_map* result, int verbose);
 // Closes a PNM stream left open by an unfinished run and forgets its state.
 void pnm_stream_reset();
 int read_pcx(const char* name, pixel_map* result, int verbose);
+// Does the engine read this input itself: standard input ("-"), a PCX name, or a file that
+// starts as PNM (P1 to P6) or PCX (10) does? A missing file counts as its own when named .pnm,
+// .pbm, .pgm or .ppm, so that the engine's reader says that it cannot be opened.
+bool engine_reads_input(const char* name);
 
 int compute_otsu_threshold(uint8_t* pixels, int row_length, int x0, int y0, int dx, int dy, int verbose);
 int apply_threshold(uint8_t* pixels, int row_length, int x0, int y0, int dx, int dy, int threshold);

@@ -1,6 +1,7 @@
-// ravlo-ocr: the OCR engine's own command line. Files in the engine's own formats (PNM, PCX,
-// standard input) are read by the engine; every other format the imaging kit reads is decoded
-// here, page by page, into a grey picture in memory that the engine reads as its page.
+// ravlo-ocr-kit: ravlo-ocr for the formats the engine does not read itself (ravlo-ocr hands
+// those over to it). Every format the imaging kit reads is decoded here, page by page, into a
+// grey picture in memory that the engine reads as its page; PNM, PCX and standard input are
+// still read by the engine.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,19 +20,6 @@ struct kit_pages {
     int next = 0;      // the next page to hand over
     int count = 1;
 };
-
-// PNM starts with P1 to P6, PCX with 10; the engine reads those, and standard input, itself.
-bool engine_reads_itself(const char* name) {
-    if (strcmp(name, "-") == 0 || strstr(name, ".pcx")) return true;
-    FILE* f = fopen(name, "rb");
-    if (!f) {  // whoever reads that kind of file says that it cannot be opened
-        const char* dot = strrchr(name, '.');
-        return dot && (!strcmp(dot, ".pbm") || !strcmp(dot, ".pgm") || !strcmp(dot, ".ppm") || !strcmp(dot, ".pnm"));
-    }
-    const int a = getc(f), b = getc(f);
-    fclose(f);
-    return (a == 'P' && b >= '1' && b <= '6') || a == 10;
-}
 
 // The page as grey bytes, top row first; transparent parts count as white paper.
 bool to_grey(const kit::Image& image, pixel_map* page) {
@@ -68,7 +56,7 @@ bool to_grey(const kit::Image& image, pixel_map* page) {
 
 int read_with_kit(void* context, const char* name, pixel_map* page, int verbose) {
     kit_pages& pages = *static_cast<kit_pages*>(context);
-    if (pages.name != name) pages = kit_pages{name, engine_reads_itself(name)};
+    if (pages.name != name) pages = kit_pages{name, engine_reads_input(name)};
     if (pages.own) return READ_OWN_READERS;
     kit::Image image;
     image.selectFrame(pages.next);
