@@ -1,5 +1,6 @@
 // Using the page as a source of knowledge: glyphs the recognizers could not name take the
 // character of the closest confidently recognised glyph; equal shapes can share one class.
+#include <algorithm>
 #include <cstdlib>
 
 #include "Ocr/diag.h"
@@ -16,7 +17,8 @@ int printable(int code, int limit) { return code > limit ? '_' : code; }
 
 }  // namespace
 
-int distance(const pixel_map* p1, const char_box* box1, const pixel_map* p2, const char_box* box2, int cs) {
+int distance(const pixel_map* p1, const char_box* box1, const pixel_map* p2, const char_box* box2, int cs,
+             int enough) {
     const int w1 = box1->x1 - box1->x0 + 1, h1 = box1->y1 - box1->y0 + 1;
     const int w2 = box2->x1 - box2->x0 + 1, h2 = box2->y1 - box2->y0 + 1;
     const int w = w1 > w2 ? w1 : w2, h = h1 > h2 ? h1 : h2;
@@ -28,7 +30,17 @@ int distance(const pixel_map* p1, const char_box* box1, const pixel_map* p2, con
         return (pixel_at(p1, box1->x0 + j, box1->y0 + i) < cs) != (pixel_at(p2, box2->x0 + j, box2->y0 + i) < cs);
     };
     const int sx = w / 32 + 1, sy = h / 32 + 1;
-    for (int i = 0; i < h; i++)
+    // The result grows with bad and shrinks with good: with every pixel still to come counted
+    // good, it is the least the distance can still be.
+    auto least_possible = [&](int rows_left) {
+        const long most_good = good + 8L * w * rows_left;
+        return most_good + bad == 0 ? 0 : (int)((most_good + 101 * bad - 1) / (most_good + bad));
+    };
+    for (int i = 0; i < h; i++) {
+        if (enough <= 100 && i > 0) {
+            const int least = least_possible(h - i);
+            if (least >= enough) return least;
+        }
         for (int j = 0; j < w; j++) {
             if (!differs(j, i)) {
                 good += 8;
@@ -41,6 +53,7 @@ int distance(const pixel_map* p1, const char_box* box1, const pixel_map* p2, con
             const int n = count - 1;
             bad += n <= 0 ? 1 : 16 * n;
         }
+    }
     if (good + bad == 0) return 99;
     const int rc = (int)((good + 101 * bad - 1) / (good + bad));
     if (rc < 10 && (diag_verbose() & 7)) diag("\n#  distance rc=%d good=%ld bad=%ld", rc, good, bad);
@@ -67,7 +80,8 @@ int compare_chars(pixel_map* page, int mode) {
                     const char_box* box2 = (const char_box*)n2->data;
                     if (box2 == box1 || box2->c == UNKNOWN || box2->c == PICTURE) continue;
                     if (weight_or(box2, 100) < certainty) continue;
-                    const int d = distance(page, box1, page, box2, cs);
+                    // Only a distance below 10 (below 50 for the diagnostics) is taken.
+                    const int d = distance(page, box1, page, box2, cs, std::min(best, (verbose & 7) ? 50 : 10));
                     if (d < best) best = d, fit = box2->c, match = box2;
                 }
                 if (best < 10) {

@@ -10,4 +10,7 @@ int compare_chars(pixel_map* page, int mode);
 int pack_same_chars(pixel_map* page);
 // Pixel distance of two glyphs, 0 (identical) .. 100 (different sizes or nothing in common).
 // Not symmetric: the line-relation penalties look only at box1.
-int distance(const pixel_map* p1, const char_box* box1, const pixel_map* p2, const char_box* box2, int cs);
+// A search that keeps only distances below `enough` may stop early: then the result is some
+// value of at least `enough` (with the default, the distance itself always).
+int distance(const pixel_map* p1, const char_box* box1, const pixel_map* p2, const char_box* box2, int cs,
+             int enough = 101);

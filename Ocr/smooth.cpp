@@ -55,6 +55,12 @@ struct ring_table {
 
 int ring_pattern(const pixel_map* p, int x, int y, int step, int cs, bool dark) {
     int pattern = 0;
+    if (x >= step && y >= step && x + step < p->width && y + step < p->height) {  // no bounds to check
+        const uint8_t* centre = p->data + (long)y * p->width + x;
+        for (int i = 0; i < 8; i++)
+            pattern |= int(((centre[step * (kRingY[i] * (long)p->width + kRingX[i])] & ~7) < cs) == dark) << i;
+        return pattern;
+    }
     for (int i = 0; i < 8; i++)
         pattern |= int((pixel_at(p, x + step * kRingX[i], y + step * kRingY[i]) < cs) == dark) << i;
     return pattern;
@@ -80,6 +86,11 @@ int smooth_big_chars(ocr_job* job) {
         for (int y = b->y0; y <= b->y1; y++)
             for (int x = b->x0; x <= b->x1; x++) {
                 const bool dark = pixel_at(p, x, y) < cs;
+                // A run of five or more ring pixels of the other colour holds two of the four
+                // straight neighbours: most pixels, inside a stroke or the paper, fail here.
+                const int straight = ((pixel_at(p, x - 1, y) < cs) != dark) + ((pixel_at(p, x + 1, y) < cs) != dark) +
+                                     ((pixel_at(p, x, y - 1) < cs) != dark) + ((pixel_at(p, x, y + 1) < cs) != dark);
+                if (straight < 2) continue;
                 if (!inner.fits[ring_pattern(p, x, y, 1, cs, dark)]) continue;
                 if (!outer.fits[ring_pattern(p, x, y, 2, cs, dark)]) continue;
                 const int grey = dark ? ((cs | 32) & ~7) : ((cs / 2) & ~7);

@@ -1,9 +1,33 @@
 // Automatic threshold (Otsu's method on high-contrast pixels) and the normalisation that
 // maps every page to the fixed threshold 160.
+#include <algorithm>
 #include <cstdlib>
 
 #include "Ocr/diag.h"
 #include "Ocr/pnm.h"
+
+namespace {
+
+// Paper pixels mostly share one value: four part histograms let the counts of neighbouring
+// pixels go up side by side instead of one after the other.
+struct split_histogram {
+    long part[4][256] = {};
+    void count(const uint8_t* values, int n) {
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            part[0][values[i]]++;
+            part[1][values[i + 1]]++;
+            part[2][values[i + 2]]++;
+            part[3][values[i + 3]]++;
+        }
+        for (; i < n; i++) part[0][values[i]]++;
+    }
+    void add_to(long* histogram) const {
+        for (int k = 0; k < 256; k++) histogram[k] += part[0][k] + part[1][k] + part[2][k] + part[3][k];
+    }
+};
+
+}  // namespace
 
 int compute_otsu_threshold(uint8_t* pixels, int row_length, int x0, int y0, int dx, int dy, int verbose) {
     long ihist[256] = {}, chist[256] = {};
@@ -11,24 +35,35 @@ int compute_otsu_threshold(uint8_t* pixels, int row_length, int x0, int y0, int 
     int gmin = 255, gmax = 0, cmax = 0;
     int p1 = -1, p2 = -1;  // the two pixels sampled before the current one
     if (dx > 0 && dy > 0) p1 = p2 = pixels[(long)y0 * row_length + x0];
+    split_histogram values;
+    // The contrast cmax: the largest step between a pixel and either of the two sampled before
+    // it. The first two pixels of a row look back into the row above; the rest stay in the row,
+    // a loop the compiler turns into vector code.
     for (int y = y0; y < y0 + dy; y += step) {
-        const uint8_t* row = pixels + (long)y * row_length;
-        for (int x = x0; x < x0 + dx; x++) {
+        const uint8_t* row = pixels + (long)y * row_length + x0;
+        const int head = dx < 2 ? dx : 2;
+        for (int x = 0; x < head; x++) {
             const int v = row[x];
-            ihist[v]++;
-            if (v < gmin) gmin = v;
-            if (v > gmax) gmax = v;
-            if (abs(v - p1) > cmax) cmax = abs(v - p1);
-            if (abs(v - p2) > cmax) cmax = abs(v - p2);
+            cmax = std::max(cmax, std::max(abs(v - p1), abs(v - p2)));
             p2 = p1;
             p1 = v;
         }
+        int in_row = 0;
+        for (int x = 2; x < dx; x++)
+            in_row = std::max(in_row, std::max(abs(row[x] - row[x - 1]), abs(row[x] - row[x - 2])));
+        cmax = std::max(cmax, in_row);
+        if (dx > 2) p2 = row[dx - 2], p1 = row[dx - 1];
+        values.count(row, dx);
     }
+    values.add_to(ihist);
+    for (int k = 0; k < 256; k++)
+        if (ihist[k]) gmin = std::min(gmin, k), gmax = std::max(gmax, k);
+    const int edge = cmax / 4;
     for (int y = y0; y < y0 + dy; y += step) {
-        const uint8_t* row = pixels + (long)y * row_length;
-        for (int x = x0; x < x0 + dx; x++) {
+        const uint8_t* row = pixels + (long)y * row_length + x0;
+        for (int x = 0; x < dx; x++) {
             const int v = row[x];
-            if (abs(v - p1) > cmax / 4 || abs(v - p2) > cmax / 4) chist[v]++;
+            if (abs(v - p1) > edge || abs(v - p2) > edge) chist[v]++;
             p2 = p1;
             p1 = v;
         }
