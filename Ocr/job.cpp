@@ -7,9 +7,9 @@
 #include <string>
 
 #include "Ocr/box.h"
-#include "Ocr/database.h"
+#include "Ocr/database/database.h"
 #include "Ocr/diag.h"
-#include "Ocr/pnm.h"
+#include "Ocr/input/pnm.h"
 #include "Ocr/progress.h"
 
 ocr_job* current_job = nullptr;

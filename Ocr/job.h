@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Ocr/grey_prep.h"
+#include "Ocr/input/grey_prep.h"
 #include "Ocr/list.h"
 #include "Ocr/pixmap.h"
 

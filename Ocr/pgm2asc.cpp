@@ -1,18 +1,18 @@
 // The page pipeline: from the grey page to the finished text lines, stage by stage.
 #include <cstdlib>
 
-#include "Ocr/barcode.h"
+#include "Ocr/barcode/barcode.h"
 #include "Ocr/box.h"
-#include "Ocr/clean.h"
-#include "Ocr/detect.h"
+#include "Ocr/clean/clean.h"
+#include "Ocr/layout/detect.h"
 #include "Ocr/diag.h"
-#include "Ocr/glyph_classifier.h"
-#include "Ocr/grey_prep.h"
+#include "Ocr/recognize/glyph_classifier.h"
+#include "Ocr/input/grey_prep.h"
 #include "Ocr/job.h"
-#include "Ocr/output.h"
-#include "Ocr/pnm.h"
+#include "Ocr/output/output.h"
+#include "Ocr/input/pnm.h"
 #include "Ocr/progress.h"
-#include "Ocr/recognition.h"
+#include "Ocr/recognize/recognition.h"
 
 namespace {
 

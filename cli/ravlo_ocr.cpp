@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Ocr/job.h"
-#include "Ocr/pnm.h"
+#include "Ocr/input/pnm.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "Ocr/job.h"
 #include "Ocr/pixmap.h"
-#include "Ocr/pnm.h"
+#include "Ocr/input/pnm.h"
 #include "kit/Image.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Ocr/clean.h"
-#include "Ocr/glyph_classifier.h"
+#include "Ocr/clean/clean.h"
+#include "Ocr/recognize/glyph_classifier.h"
 #include "OcrTestSupport.h"
 #include "tests/TestUtil.h"
 

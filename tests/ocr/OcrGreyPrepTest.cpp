@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Ocr/grey_prep.h"
-#include "Ocr/pnm.h"
+#include "Ocr/input/grey_prep.h"
+#include "Ocr/input/pnm.h"
 #include "OcrTestSupport.h"
 #include "tests/TestUtil.h"
 

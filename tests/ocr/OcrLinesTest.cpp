@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Ocr/box.h"
-#include "Ocr/detect.h"
+#include "Ocr/layout/detect.h"
 #include "OcrTestSupport.h"
 #include "tests/TestUtil.h"
 

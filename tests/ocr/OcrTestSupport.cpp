@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "Ocr/box.h"
-#include "Ocr/detect.h"
+#include "Ocr/layout/detect.h"
 #include "Ocr/diag.h"
-#include "Ocr/pnm.h"
+#include "Ocr/input/pnm.h"
 #include "tests/TestUtil.h"
 
 namespace ocrtest {

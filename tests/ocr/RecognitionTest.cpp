@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Ocr/recognition.h"
+#include "Ocr/recognize/recognition.h"
 #include "Ocr0TestSupport.h"
 #include "OcrTestSupport.h"
 
