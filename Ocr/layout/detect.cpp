@@ -41,11 +41,11 @@ int typical_height(ocr_job* job, int x0, int y0, int dx, int dy, int* count) {
 
 }  // namespace
 
-int detect_text_lines(pixel_map* page, int mode) {
-    ocr_job* job = current_job;
+int detect_text_lines(ocr_job* job, int mode) {
+    pixel_map* page = &job->page;
     if (job->options.verbose) diag("# detect.c detect_text_lines (vvv=16 for more info)\n");
-    if (mode & MODE_ZONING) zone(page, 0, 0, page->width, page->height, 0);
-    else columns(page, 0, 0, page->width, page->height, 0);
+    if (mode & MODE_ZONING) zone(job, 0, 0, page->width, page->height, 0);
+    else columns(job, 0, 0, page->width, page->height, 0);
     if (job->options.verbose) diag("\n");
     return 0;
 }

@@ -19,10 +19,8 @@ struct row_votes {
 
 }  // namespace
 
-int adjust_text_lines(pixel_map* page, int mode) {
-    (void)page;
+int adjust_text_lines(ocr_job* job, int mode) {
     (void)mode;
-    ocr_job* job = current_job;
     line_table& lt = job->lines;
     const int verbose = job->options.verbose;
     if (verbose) diag("# adjust text lines ");

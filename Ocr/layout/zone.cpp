@@ -39,8 +39,7 @@ gap widest_gap(std::vector<std::pair<int, int>> spans /* start, end */) {
 
 }  // namespace
 
-int columns(pixel_map* page, int x0, int y0, int dx, int dy, int depth) {
-    ocr_job* job = current_job;
+int columns(ocr_job* job, int x0, int y0, int dx, int dy, int depth) {
     std::vector<std::pair<int, int>> spans;
     int top = INT_MAX, bottom = INT_MIN;
     long sum_w = 0, sum_h = 0;
@@ -79,16 +78,16 @@ int columns(pixel_map* page, int x0, int y0, int dx, int dy, int depth) {
             if (5 * left >= n && 5 * right >= n && 3 * (left_bottom - left_top + 1) >= text_height &&
                 3 * (right_bottom - right_top + 1) >= text_height) {
                 if (job->options.verbose) diag("\n# column gap of %d at x=%d", g.size, g.middle);
-                const int r = columns(page, x0, y0, g.middle - x0, dy, depth + 1);
-                return r < 0 ? r : columns(page, g.middle, y0, x0 + dx - g.middle, dy, depth + 1);
+                const int r = columns(job, x0, y0, g.middle - x0, dy, depth + 1);
+                return r < 0 ? r : columns(job, g.middle, y0, x0 + dx - g.middle, dy, depth + 1);
             }
         }
     }
-    return detect_lines1(page, x0, y0, dx, dy);
+    return detect_lines1(&job->page, x0, y0, dx, dy);
 }
 
-int zone(pixel_map* page, int x0, int y0, int dx, int dy, int depth) {
-    ocr_job* job = current_job;
+int zone(ocr_job* job, int x0, int y0, int dx, int dy, int depth) {
+    pixel_map* page = &job->page;
     const bool verbose = job->options.verbose != 0;
     if (dx <= 0 || dy <= 0) return 0;
     const int H = page->height;
@@ -161,11 +160,11 @@ int zone(pixel_map* page, int x0, int y0, int dx, int dy, int depth) {
                           cut == 2 ? at : y0, dx, dy);
         int r;
         if (cut == 1) {
-            r = zone(page, x0, y0, at - x0 + 1, dy, depth + 1);
-            if (r >= 0) r = zone(page, at, y0, x0 + dx - at, dy, depth + 1);
+            r = zone(job, x0, y0, at - x0 + 1, dy, depth + 1);
+            if (r >= 0) r = zone(job, at, y0, x0 + dx - at, dy, depth + 1);
         } else {
-            r = zone(page, x0, y0, dx, at - y0 + 1, depth + 1);
-            if (r >= 0) r = zone(page, x0, at, dx, y0 + dy - at, depth + 1);
+            r = zone(job, x0, y0, dx, at - y0 + 1, depth + 1);
+            if (r >= 0) r = zone(job, x0, at, dx, y0 + dy - at, depth + 1);
         }
         return r;
     }
@@ -182,5 +181,5 @@ int zone(pixel_map* page, int x0, int y0, int dx, int dy, int depth) {
         put_pixel_bits(page, x0, y, 255, 16);
         put_pixel_bits(page, x0 + dx - 1, y, 255, 16);
     }
-    return detect_lines1(page, x0, y0, dx, dy);
+    return detect_lines1(&job->page, x0, y0, dx, dy);
 }

@@ -60,9 +60,8 @@ int distance(const pixel_map* p1, const char_box* box1, const pixel_map* p2, con
     return rc;
 }
 
-int compare_chars(pixel_map* page, int mode) {
-    ocr_job* job = current_job;
-    if (!job) return 0;
+int compare_chars(ocr_job* job, int mode) {
+    pixel_map* page = &job->page;
     const int verbose = job->options.verbose, certainty = job->options.certainty, cs = job->options.cs;
     if (verbose) diag("# try to compare unknown with known chars !(mode&8)");
     int found = 0, n_c = 0;
@@ -133,9 +132,8 @@ void list_classes(ocr_job* job, const pixel_map* page, int cs) {
 
 }  // namespace
 
-int pack_same_chars(pixel_map* page) {
-    ocr_job* job = current_job;
-    if (!job) return 0;
+int pack_same_chars(ocr_job* job) {
+    pixel_map* page = &job->page;
     const int verbose = job->options.verbose, cs = job->options.cs;
     if (verbose) diag("# packing");
     int classes = job->boxes.n;

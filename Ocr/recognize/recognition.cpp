@@ -17,9 +17,8 @@ bool needs_recognition(const char_box* b, int certainty) {
 
 }  // namespace
 
-int char_recognition(pixel_map* page, int mode) {
-    ocr_job* job = current_job;
-    if (!job) return 0;
+int char_recognition(ocr_job* job, int mode) {
+    pixel_map* page = &job->page;
     const int verbose = job->options.verbose, certainty = job->options.certainty, cs = job->options.cs;
     (void)page;
     if (verbose) {

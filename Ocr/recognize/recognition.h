@@ -5,9 +5,11 @@
 #include "Ocr/box.h"
 #include "Ocr/pixmap.h"
 
-int char_recognition(pixel_map* page, int mode);
-int compare_chars(pixel_map* page, int mode);
-int pack_same_chars(pixel_map* page);
+struct ocr_job;
+
+int char_recognition(ocr_job* job, int mode);
+int compare_chars(ocr_job* job, int mode);
+int pack_same_chars(ocr_job* job);
 // Pixel distance of two glyphs, 0 (identical) .. 100 (different sizes or nothing in common).
 // Not symmetric: the line-relation penalties look only at box1.
 // A search that keeps only distances below `enough` may stop early: then the result is some

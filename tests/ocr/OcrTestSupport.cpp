@@ -89,7 +89,7 @@ void JobFixture::analyse(int mode) {
     job->options.cs = apply_threshold(p->data, p->width, 0, 0, p->width, p->height, job->options.cs);
     scan_boxes(job, p);
     estimate_rotation(job);
-    detect_text_lines(p, mode);
+    detect_text_lines(job, mode);
     add_line_infos(job);
 }
 
