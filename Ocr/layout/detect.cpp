@@ -75,8 +75,8 @@ struct window_glyphs {
 
 }  // namespace
 
-int detect_lines1(pixel_map* page, int x0, int y0, int dx, int dy) {
-    ocr_job* job = current_job;
+int detect_lines1(ocr_job* job, int x0, int y0, int dx, int dy) {
+    pixel_map* page = &job->page;
     line_table& lt = job->lines;
     const int verbose = job->options.verbose, cs = job->options.cs;
     const bool v16 = verbose & 16;

@@ -9,7 +9,7 @@ int zone(ocr_job* job, int x0, int y0, int dx, int dy, int depth);
 // Cuts the window along the empty stripes between text columns only, and finds the lines of
 // each column in turn (left to right), so that columns read one after the other.
 int columns(ocr_job* job, int x0, int y0, int dx, int dy, int depth);
-int detect_lines1(pixel_map* page, int x0, int y0, int dx, int dy);
+int detect_lines1(ocr_job* job, int x0, int y0, int dx, int dy);
 int add_line_infos(ocr_job* job);
 int adjust_text_lines(ocr_job* job, int mode);
 int get_least_line_indent(ocr_list* boxes, int dx, int dy);

@@ -83,7 +83,7 @@ int columns(ocr_job* job, int x0, int y0, int dx, int dy, int depth) {
             }
         }
     }
-    return detect_lines1(&job->page, x0, y0, dx, dy);
+    return detect_lines1(job, x0, y0, dx, dy);
 }
 
 int zone(ocr_job* job, int x0, int y0, int dx, int dy, int depth) {
@@ -181,5 +181,5 @@ int zone(ocr_job* job, int x0, int y0, int dx, int dy, int depth) {
         put_pixel_bits(page, x0, y, 255, 16);
         put_pixel_bits(page, x0 + dx - 1, y, 255, 16);
     }
-    return detect_lines1(&job->page, x0, y0, dx, dy);
+    return detect_lines1(job, x0, y0, dx, dy);
 }
