@@ -7,9 +7,9 @@
 #include <string>
 
 #include "Ocr/box.h"
-#include "Ocr/database.h"
+#include "Ocr/database/database.h"
 #include "Ocr/diag.h"
-#include "Ocr/pnm.h"
+#include "Ocr/input/pnm.h"
 #include "Ocr/progress.h"
 
 ocr_job* current_job = nullptr;
@@ -33,6 +33,7 @@ void job_setup_page(ocr_job* job) {
     list_clear_all(&job->boxes, box_free_datum);
     list_clear_all(&job->text_lines, free);
     job->sumX = job->sumY = job->numC = 0;
+    job->sheared_rows.clear();
     job->lines.entries = 0;
     job->lines.dy = 0;
     job->nrun = 0;

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "Ocr/input/grey_prep.h"
 #include "Ocr/list.h"
 #include "Ocr/pixmap.h"
 
@@ -60,6 +62,7 @@ struct ocr_job {
     int avX = 5, avY = 8;
     int sumX = 0, sumY = 0;
     int numC = 0;
+    std::vector<ink_band> sheared_rows;  // rows of the lines set upright (italics)
     job_options options;
 
     FILE* out = nullptr;          // recognised text: standard output unless "-o" opened a file
@@ -94,6 +97,9 @@ struct grey_picture {
 int ocr_recognize(const grey_picture& picture, const job_options& options, std::string* text);
 void job_setup(ocr_job* job);
 int parse_options(ocr_job* job, int argc, char** argv);
+// The input that parse_options would read for this argument vector ("-": standard input),
+// found without opening anything.
+const char* input_named(int argc, char** argv);
 void job_setup_page(ocr_job* job);
 int read_page(ocr_job* job);
 int pgm2asc_main(ocr_job* job);

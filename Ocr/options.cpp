@@ -93,6 +93,28 @@ void print_option_summary(const ocr_job* job) {
     diag("# using unicode\n");
 }
 
+namespace {
+
+// Option letters; all but h take the next argument as their value.
+constexpr const char* kOptionLetters = "ioexpfldsvcCmnauh";
+
+}  // namespace
+
+const char* input_named(int argc, char** argv) {
+    const char* input = "-";
+    for (int i = 1; i < argc; i++) {
+        const char* a = argv[i];
+        if (a[0] != '-' || a[1] == 0) {
+            input = a;
+            continue;
+        }
+        if (!strchr(kOptionLetters, a[1]) || a[1] == 'h') continue;
+        const char* value = i + 1 < argc ? argv[++i] : "";
+        if (a[1] == 'i') input = value;
+    }
+    return input;
+}
+
 int parse_options(ocr_job* job, int argc, char** argv) {
     if (argc < 2) return show_banner(1);
     job_options& o = job->options;
@@ -104,7 +126,7 @@ int parse_options(ocr_job* job, int argc, char** argv) {
             continue;
         }
         const char letter = a[1];
-        if (!strchr("ioexpfldsvcCmnauh", letter)) {
+        if (!strchr(kOptionLetters, letter)) {
             diag("# unknown option use -h for help\n");
             continue;
         }

@@ -1,18 +1,18 @@
 // The page pipeline: from the grey page to the finished text lines, stage by stage.
 #include <cstdlib>
 
-#include "Ocr/barcode.h"
+#include "Ocr/barcode/barcode.h"
 #include "Ocr/box.h"
-#include "Ocr/clean.h"
-#include "Ocr/detect.h"
+#include "Ocr/clean/clean.h"
+#include "Ocr/layout/detect.h"
 #include "Ocr/diag.h"
-#include "Ocr/glyph_classifier.h"
-#include "Ocr/grey_prep.h"
+#include "Ocr/recognize/glyph_classifier.h"
+#include "Ocr/input/grey_prep.h"
 #include "Ocr/job.h"
-#include "Ocr/output.h"
-#include "Ocr/pnm.h"
+#include "Ocr/output/output.h"
+#include "Ocr/input/pnm.h"
 #include "Ocr/progress.h"
-#include "Ocr/recognition.h"
+#include "Ocr/recognize/recognition.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ int pgm2asc_main(ocr_job* job) {
     const bool automatic = job->pages_done > 0 || o.cs == 0;  // else "-l" gave the threshold
     if (automatic)
         o.cs = compute_otsu_threshold(page->data, page->width, 0, 0, page->width, page->height, o.verbose & 1);
-    o.cs = prepare_grey_page(page, o.cs, automatic, o.verbose);
+    o.cs = prepare_grey_page(page, o.cs, automatic, o.verbose, &job->sheared_rows);
     job->debug_page = job->page;
     job->pages_done++;
     o.cs = apply_threshold(page->data, page->width, 0, 0, page->width, page->height, o.cs);
@@ -86,7 +86,7 @@ int pgm2asc_main(ocr_job* job) {
     glue_holes_inside_chars(job);
 
     estimate_rotation(job);
-    detect_text_lines(page, o.mode);
+    detect_text_lines(job, o.mode);
     progress_step(20, pc);
     add_line_infos(job);
     if ((o.verbose & 32) && (result = write_debug_image("out10", job, 12)) < 0) goto done;
@@ -98,13 +98,13 @@ int pgm2asc_main(ocr_job* job) {
     list_sort(&job->boxes, compare_reading_order);
     check_word_pitch(job);
 
-    if (o.mode & MODE_PACK) pack_same_chars(page);
+    if (o.mode & MODE_PACK) pack_same_chars(job);
     progress_step(30, pc);
-    char_recognition(page, o.mode);
+    char_recognition(job, o.mode);
     progress_step(60, pc);
-    if (adjust_text_lines(page, o.mode)) {
+    if (adjust_text_lines(job, o.mode)) {
         list_sort(&job->boxes, compare_reading_order);
-        char_recognition(page, o.mode);
+        char_recognition(job, o.mode);
     }
 
     {
@@ -113,7 +113,7 @@ int pgm2asc_main(ocr_job* job) {
         if (o.verbose) diag("# debug: unknown= %d picts= %d boxes= %d\n", unknown, pictures, job->boxes.n);
     }
     if ((o.verbose & 32) && (result = write_debug_image("out20", job, 13)) < 0) goto done;
-    compare_chars(page, o.mode);
+    compare_chars(job, o.mode);
     progress_step(70, pc);
     try_divide_unknown(job, o.mode);
     classify_unsure_glyphs(job);

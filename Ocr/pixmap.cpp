@@ -48,7 +48,31 @@ int area_colours(int x0, int x1, int y0, int y1, const pixel_map* p, int cs, int
     return wanted & found;
 }
 
+namespace {
+
+// Dark runs met walking n pixels from the start, step pixels apart in memory, all inside the map.
+int runs_inside(const uint8_t* at, long step, int n, int cs) {
+    int runs = 0, previous_dark = 0;
+    for (int i = 0; i < n; i++, at += step) {
+        const int dark = (*at & ~7) < cs;
+        runs += dark & !previous_dark;
+        previous_dark = dark;
+    }
+    return runs;
+}
+
+}  // namespace
+
 int count_crossings(int xa, int xb, int ya, int yb, const pixel_map* p, int cs) {
+    // Rows and columns inside the map, the commonest walks, go straight through memory.
+    if (ya == yb && ya >= 0 && ya < p->height && xa >= 0 && xb >= 0 && xa < p->width &&
+        xb < p->width)
+        return xa <= xb ? runs_inside(p->data + (long)ya * p->width + xa, 1, xb - xa + 1, cs)
+                        : runs_inside(p->data + (long)ya * p->width + xa, -1, xa - xb + 1, cs);
+    if (xa == xb && xa >= 0 && xa < p->width && ya >= 0 && yb >= 0 && ya < p->height &&
+        yb < p->height)
+        return ya <= yb ? runs_inside(p->data + (long)ya * p->width + xa, p->width, yb - ya + 1, cs)
+                        : runs_inside(p->data + (long)ya * p->width + xa, -(long)p->width, ya - yb + 1, cs);
     int f = abs(xb - xa);
     if (abs(yb - ya) > f) f = abs(yb - ya);
     int runs = 0, previous_dark = 0;

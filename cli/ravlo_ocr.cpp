@@ -1,98 +1,38 @@
-// ravlo-ocr: the OCR engine's own command line. Files in the engine's own formats (PNM, PCX,
-// standard input) are read by the engine; every other format the imaging kit reads is decoded
-// here, page by page, into a grey picture in memory that the engine reads as its page.
+// ravlo-ocr: the OCR engine's own command line. Pages in the engine's own formats (PNM, PCX,
+// standard input) are read here; any other input is handed over to ravlo-ocr-kit beside this
+// program, which decodes it with the imaging kit. Only that program loads the kit's codec
+// libraries, whose start-up costs more than reading a PNM page.
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "Ocr/job.h"
-#include "Ocr/pixmap.h"
-#include "Ocr/pnm.h"
-#include "kit/Image.h"
+#include "Ocr/input/pnm.h"
 
 namespace {
 
-struct kit_pages {
-    std::string name;  // the input being read
-    bool own = false;  // read by the engine itself
-    int next = 0;      // the next page to hand over
-    int count = 1;
-};
-
-// PNM starts with P1 to P6, PCX with 10; the engine reads those, and standard input, itself.
-bool engine_reads_itself(const char* name) {
-    if (strcmp(name, "-") == 0 || strstr(name, ".pcx")) return true;
-    FILE* f = fopen(name, "rb");
-    if (!f) {  // whoever reads that kind of file says that it cannot be opened
-        const char* dot = strrchr(name, '.');
-        return dot && (!strcmp(dot, ".pbm") || !strcmp(dot, ".pgm") || !strcmp(dot, ".ppm") || !strcmp(dot, ".pnm"));
-    }
-    const int a = getc(f), b = getc(f);
-    fclose(f);
-    return (a == 'P' && b >= '1' && b <= '6') || a == 10;
-}
-
-// The page as grey bytes, top row first; transparent parts count as white paper.
-bool to_grey(const kit::Image& image, pixel_map* page) {
-    const int w = int(image.width()), h = int(image.height());
-    if ((long long)w * h > ocr_max_page_bytes) return false;
-    uint8_t* out = static_cast<uint8_t*>(malloc(size_t(w) * h));
-    if (!out) return false;
-    uint8_t palette_grey[256] = {};
-    for (uint32_t i = 0; i < image.numColors() && i < 256; i++) {
-        const kit::Rgb c = image.paletteColor(i);
-        palette_grey[i] = uint8_t((c.red * 77 + c.green * 150 + c.blue * 29) >> 8);
-    }
-    for (int y = 0; y < h; y++) {
-        const int kit_row = h - 1 - y;  // the kit keeps its rows bottom-up
-        const uint8_t* row = image.row(uint32_t(kit_row));
-        uint8_t* o = out + size_t(y) * w;
-        for (int x = 0; x < w; x++) {
-            int grey;
-            if (image.bpp() == 24) grey = (row[3 * x + 2] * 77 + row[3 * x + 1] * 150 + row[3 * x] * 29) >> 8;
-            else grey = palette_grey[image.pixelIndex(x, kit_row)];
-            if (image.hasAlpha()) {
-                const int a = image.alpha(x, kit_row);
-                grey = (grey * a + 255 * (255 - a)) / 255;
-            }
-            o[x] = uint8_t(grey);
-        }
-    }
-    page->data = out;
-    page->width = w;
-    page->height = h;
-    page->bpp = 1;
-    return true;
-}
-
-int read_with_kit(void* context, const char* name, pixel_map* page, int verbose) {
-    kit_pages& pages = *static_cast<kit_pages*>(context);
-    if (pages.name != name) pages = kit_pages{name, engine_reads_itself(name)};
-    if (pages.own) return READ_OWN_READERS;
-    kit::Image image;
-    image.selectFrame(pages.next);
-    if (!image.load(name)) {
-        fprintf(stderr, "ravlo-ocr: %s: %s\n", name, image.lastError());
-        return READ_FAILED;
-    }
-    if (!to_grey(image, page)) {
-        fprintf(stderr, "ravlo-ocr: %s: page %d too large or out of memory\n", name, pages.next + 1);
-        return READ_FAILED;
-    }
-    pages.count = image.numFrames() > 0 ? image.numFrames() : 1;
-    if (verbose)
-        fprintf(stderr, "# %s page %d of %d: %dx%d decoded to grey\n", name, pages.next + 1, pages.count, page->width,
-                page->height);
-    return ++pages.next < pages.count ? READ_MORE : READ_LAST;
+// The program beside this one (the directory of /proc/self/exe); empty when unknown.
+std::string sibling(const char* name) {
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    self[n] = 0;
+    const char* slash = strrchr(self, '/');
+    return slash ? std::string(self, size_t(slash + 1 - self)) + name : "";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    kit_pages pages;
-    page_reader reader;
-    reader.read = read_with_kit;
-    reader.context = &pages;
-    return ocr_main_with_reader(argc, argv, &reader) == 0 ? 0 : 1;
+    const char* input = input_named(argc, argv);
+    if (engine_reads_input(input)) return ocr_main(argc, argv) == 0 ? 0 : 1;
+    const std::string kit = sibling("ravlo-ocr-kit");
+    if (!kit.empty()) execv(kit.c_str(), argv);
+    fprintf(stderr, "ravlo-ocr: %s: reading this format needs ravlo-ocr-kit beside ravlo-ocr (%s)\n", input,
+            strerror(errno));
+    return 1;
 }

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "Ocr/box.h"
-#include "Ocr/database.h"
+#include "Ocr/database/database.h"
 #include "Ocr/diag.h"
 #include "Ocr/job.h"
 #include "Ocr/pixmap.h"

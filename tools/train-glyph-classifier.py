@@ -1,9 +1,9 @@
 #!/usr/bin/python3
-"""Trains the OCR engine's glyph classifier and writes it as Ocr/glyph_classifier_model.inc.
+"""Trains the OCR engine's glyph classifier and writes it as Ocr/recognize/glyph_classifier_model.inc.
 
 Glyphs of printable ASCII and touching letter pairs are rendered from free fonts of Debian packages at many sizes,
 slants, blurs, noise levels and thresholds, cut to their ink box and described exactly as
-Ocr/glyph_classifier.cpp describes a box of the page (glyph_features there must stay the
+Ocr/recognize/glyph_classifier.cpp describes a box of the page (glyph_features there must stay the
 same computation as features() here). A small network (one hidden layer) learns them.
 
 The families the OCR bench reports on (Nimbus Roman, Nimbus Sans, URW Bookman, P052, Lato,

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Ocr/barcode.h"
+#include "Ocr/barcode/barcode.h"
 #include "Ocr/box.h"
 #include "OcrTestSupport.h"
 #include "tests/TestUtil.h"

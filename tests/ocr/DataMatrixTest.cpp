@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Ocr/barcode.h"
+#include "Ocr/barcode/barcode.h"
 #include "Ocr/box.h"
-#include "Ocr/clean.h"
-#include "Ocr/datamatrix.h"
+#include "Ocr/clean/clean.h"
+#include "Ocr/barcode/datamatrix.h"
 #include "Ocr/job.h"
 #include "OcrTestSupport.h"
 #include "tests/TestUtil.h"

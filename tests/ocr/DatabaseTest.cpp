@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Ocr/box.h"
-#include "Ocr/database.h"
+#include "Ocr/database/database.h"
 #include "Ocr/job.h"
 #include "OcrTestSupport.h"
 #include "tests/TestUtil.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Ocr/clean.h"
-#include "Ocr/glyph_classifier.h"
+#include "Ocr/clean/clean.h"
+#include "Ocr/recognize/glyph_classifier.h"
 #include "OcrTestSupport.h"
 #include "tests/TestUtil.h"
 
@@ -105,6 +105,15 @@ TEST(GlyphClassifierPairs, TouchingItalicLettersReadAsTwo) {
     ASSERT_TRUE(ocrtest::read_rendered({"FreeSerifItalic.ttf", 58}, "Returns are accepted for our star card", &out, &why))
         << why;
     EXPECT_NE(out.find("Returns are accepted for our star card"), std::string::npos) << out;
+}
+
+// On a line set upright from italics the recognizers read a w as "iu" or "uu" and are sure of
+// look-alikes (k as h): the classifier keeps the w whole and overrules them.
+TEST(GlyphClassifierItalics, ItalicLookAlikesAreTheClassifiers) {
+    std::string out, why;
+    ASSERT_TRUE(ocrtest::read_rendered({"C059-Italic.otf", 44}, "a week back for us, twice by two town banks", &out, &why))
+        << why;
+    EXPECT_NE(out.find("a week back for us, twice by two town banks"), std::string::npos) << out;
 }
 
 }  // namespace

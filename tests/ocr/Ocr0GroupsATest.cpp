@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Ocr/clean.h"
+#include "Ocr/clean/clean.h"
 #include "Ocr0TestSupport.h"
 #include "OcrTestSupport.h"
 #include "tests/TestUtil.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Ocr/box.h"
-#include "Ocr/ocr0.h"
+#include "Ocr/recognize/ocr0.h"
 #include "OcrTestSupport.h"
 
 using ocrtest::JobFixture;

@@ -7,7 +7,7 @@
 
 #include "Ocr/box.h"
 #include "Ocr/job.h"
-#include "Ocr/ocr0.h"
+#include "Ocr/recognize/ocr0.h"
 
 namespace ocr0test {
 

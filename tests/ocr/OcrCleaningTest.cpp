@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Ocr/box.h"
-#include "Ocr/clean.h"
-#include "Ocr/detect.h"
+#include "Ocr/clean/clean.h"
+#include "Ocr/layout/detect.h"
 #include "OcrTestSupport.h"
 #include "tests/TestUtil.h"
 

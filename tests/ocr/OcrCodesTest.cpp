@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Ocr/box.h"
-#include "Ocr/output.h"
+#include "Ocr/output/output.h"
 #include "OcrTestSupport.h"
 
 using ocrtest::DiagCapture;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Ocr/grey_prep.h"
-#include "Ocr/pnm.h"
+#include "Ocr/input/grey_prep.h"
+#include "Ocr/input/pnm.h"
 #include "OcrTestSupport.h"
 #include "tests/TestUtil.h"
 
@@ -89,8 +89,13 @@ TEST(OcrGreyPrep, ObliqueLineReadsLikeTheUprightOne) {
     Loaded l;
     ASSERT_TRUE(l.load(kLine, "DejaVuSans-Oblique.ttf", 40));
     const int w = l.page->width;
-    EXPECT_EQ(deslant_lines(l.page, l.cs, 0), 1);
+    const std::vector<ink_band> bands = find_ink_bands(l.page, l.cs);
+    std::vector<ink_band> sheared;
+    EXPECT_EQ(deslant_lines(l.page, l.cs, 0, &sheared), 1);
     EXPECT_GT(l.page->width, w);  // room for the sheared rows
+    ASSERT_EQ(sheared.size(), 1u);  // the rows that later stages treat as italics
+    EXPECT_EQ(sheared[0].y0, bands[0].y0);
+    EXPECT_EQ(sheared[0].y1, bands[0].y1);
 }
 
 TEST(OcrGreyPrep, BlurredPagesAreToldFromSharpOnes) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Ocr/box.h"
-#include "Ocr/detect.h"
+#include "Ocr/layout/detect.h"
 #include "OcrTestSupport.h"
 #include "tests/TestUtil.h"
 
@@ -274,7 +274,7 @@ TEST(OcrLines, AdjustmentDropsStrayBoxesAndRaisesCapitals) {
     char_box* o = add(50, 101, 62, 130, 'o', 90);  // top near m1: really a capital
     char_box* stray = add(70, 40, 75, 45, 0, 0);   // far above the line
     DiagCapture diag;
-    EXPECT_EQ(adjust_text_lines(&f.job()->page, 0), 1);
+    EXPECT_EQ(adjust_text_lines(f.job(), 0), 1);
     EXPECT_EQ(o->c, 'O');
     EXPECT_EQ(testac(o, 'O'), (90 + 101) / 2);
     EXPECT_EQ(stray->line, 0);

@@ -99,6 +99,34 @@ TEST(OcrOptions, StreamsAndHelp) {
     EXPECT_EQ(show_banner(2), OPTIONS_FAIL);
 }
 
+// ravlo-ocr picks the program that reads the input before the engine parses the options:
+// the input it finds must be the one the engine then reads.
+TEST(OcrOptions, InputNamedIsTheOneTheOptionsRead) {
+    const struct {
+        std::vector<std::string> args;
+        const char* input;
+    } cases[] = {{{"page.pgm"}, "page.pgm"},
+                 {{"-i", "a.png", "b.pgm"}, "b.pgm"},
+                 {{"a.png", "-i", "b.pgm"}, "b.pgm"},
+                 {{"-v", "1", "-f", "XML", "c.tif"}, "c.tif"},
+                 {{"-"}, "-"},
+                 {{"-c", "e.png"}, "-"},        // an option's value is no input
+                 {{"-q", "d.pgm"}, "d.pgm"},    // an unknown option takes no value
+                 {{"-m", "512", "-i"}, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        JobFixture f;
+        DiagCapture diag;
+        ASSERT_EQ(parse(f.job(), c.args), OPTIONS_OK);
+        EXPECT_STREQ(f.job()->input_name, c.input);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "ravlo-ocr");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        EXPECT_STREQ(input_named((int)argv.size(), argv.data()), c.input);
+    }
+}
+
 TEST(OcrProgress, ReportsAreThrottledAndFormatted) {
     testutil::TempDir dir;
     const std::string path = dir.file("progress.txt");

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Ocr/box.h"
-#include "Ocr/output.h"
+#include "Ocr/output/output.h"
 #include "OcrTestSupport.h"
 #include "tests/TestUtil.h"
 

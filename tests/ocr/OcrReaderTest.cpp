@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Ocr/pnm.h"
+#include "Ocr/input/pnm.h"
 #include "OcrTestSupport.h"
 #include "tests/TestUtil.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Ocr/pnm.h"
-#include "Ocr/straighten.h"
+#include "Ocr/input/pnm.h"
+#include "Ocr/input/straighten.h"
 #include "OcrTestSupport.h"
 #include "tests/TestUtil.h"
 

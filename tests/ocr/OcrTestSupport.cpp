@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "Ocr/box.h"
-#include "Ocr/detect.h"
+#include "Ocr/layout/detect.h"
 #include "Ocr/diag.h"
-#include "Ocr/pnm.h"
+#include "Ocr/input/pnm.h"
 #include "tests/TestUtil.h"
 
 namespace ocrtest {
@@ -89,13 +89,13 @@ void JobFixture::analyse(int mode) {
     job->options.cs = apply_threshold(p->data, p->width, 0, 0, p->width, p->height, job->options.cs);
     scan_boxes(job, p);
     estimate_rotation(job);
-    detect_text_lines(p, mode);
+    detect_text_lines(job, mode);
     add_line_infos(job);
 }
 
 std::string font_path(const std::string& file) {
     for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/truetype/liberation/",
-                            "/usr/share/fonts/truetype/freefont/"}) {
+                            "/usr/share/fonts/truetype/freefont/", "/usr/share/fonts/opentype/urw-base35/"}) {
         std::string path = std::string(dir) + file;
         if (std::ifstream(path).good()) return path;
     }

@@ -55,7 +55,7 @@ private:
 // font: a font file path; extra: further convert options placed before the output.
 std::string render_text(const std::string& dir, const std::string& name, const std::string& text,
                         const std::string& font, int pointsize, const std::string& extra = "");
-std::string font_path(const std::string& file);  // a DejaVu, Liberation or FreeFont file, empty when missing
+std::string font_path(const std::string& file);  // a DejaVu, Liberation, FreeFont or URW file, empty when missing
 std::string read_text_file(const std::string& path);
 void write_bytes(const std::string& path, const std::string& bytes);
 // Runs ravlo-ocr with arguments; returns its exit status and fills stdout / stderr.

@@ -1,7 +1,7 @@
 // Automatic threshold and the normalisation of every page to threshold 160.
 #include <gtest/gtest.h>
 
-#include "Ocr/pnm.h"
+#include "Ocr/input/pnm.h"
 #include "OcrTestSupport.h"
 
 using ocrtest::DiagCapture;

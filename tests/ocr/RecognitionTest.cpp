@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Ocr/recognition.h"
+#include "Ocr/recognize/recognition.h"
 #include "Ocr0TestSupport.h"
 #include "OcrTestSupport.h"
 
@@ -84,7 +84,7 @@ TEST(RecognitionCompare, WeakGlyphTakesTheCharacterOfItsTwin) {
     const int d = distance(s.page(), unknown, s.page(), known, s.cs());
     ASSERT_LT(d, 10);
     ASSERT_GT(d, 0);
-    compare_chars(s.page(), 0);
+    compare_chars(s.job(), 0);
     EXPECT_EQ(testac(weak, 'k'), 100) << "distance 0 to a glyph of weight 100";
     EXPECT_EQ(weak->c, 'k');
     EXPECT_EQ(testac(unknown, 'k'), 100 - d);
@@ -109,7 +109,7 @@ TEST(RecognitionCompare, FarMatchesAndNarrowGlyphsGetNothing) {
     ASSERT_GE(distance(s.page(), block, s.page(), known, s.cs()), 10);
     s.job()->options.verbose = 1;
     ocrtest::DiagCapture diag;
-    compare_chars(s.page(), 0);
+    compare_chars(s.job(), 0);
     EXPECT_EQ(block->num_ac, 0);
     EXPECT_EQ(block->c, UNKNOWN);
     EXPECT_EQ(narrow->num_ac, 0) << "a box three columns wide is never matched";
@@ -125,7 +125,7 @@ TEST(RecognitionCompare, ModeEightSkipsTheComparison) {
     char_box* known = box_at(s.job(), 12, 30);
     char_box* unknown = box_at(s.job(), 52, 30);
     setac(known, 'k', 100);
-    compare_chars(s.page(), MODE_NO_COMPARE);
+    compare_chars(s.job(), MODE_NO_COMPARE);
     EXPECT_EQ(unknown->num_ac, 0);
 }
 
@@ -143,7 +143,7 @@ TEST(RecognitionPack, EqualShapesShareOneNumber) {
     char_box* k3 = box_at(s.job(), 132, 30);
     ASSERT_TRUE(k1 && block && k2 && k3);
     ASSERT_NE(k1->number, k2->number);
-    pack_same_chars(s.page());
+    pack_same_chars(s.job());
     EXPECT_EQ(k2->number, k1->number);
     EXPECT_EQ(k3->number, k1->number);
     EXPECT_NE(block->number, k1->number);
@@ -157,7 +157,7 @@ TEST(RecognitionPass, BuiltInRecognizersUnlessModeBit256) {
         s.load(p);
         char_box* bar = box_at(s.job(), 25, 33);
         ASSERT_NE(bar, nullptr);
-        char_recognition(s.page(), mode);
+        char_recognition(s.job(), mode);
         if (mode & MODE_NO_BUILTIN) {
             EXPECT_EQ(bar->c, UNKNOWN);
             EXPECT_EQ(bar->num_ac, 0);
@@ -176,7 +176,7 @@ TEST(RecognitionPass, SureBoxesAreNotRecognisedAgain) {
     setac(bar, 'x', 100);
     s.job()->options.verbose = 1;
     ocrtest::DiagCapture diag;
-    char_recognition(s.page(), 0);
+    char_recognition(s.job(), 0);
     EXPECT_EQ(bar->c, 'x');
     EXPECT_EQ(bar->num_ac, 1);
     EXPECT_NE(diag.text().find("chars unidentified"), std::string::npos);

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "Ocr/reed_solomon.h"
+#include "Ocr/barcode/reed_solomon.h"
 
 namespace {
 

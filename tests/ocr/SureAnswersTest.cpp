@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Ocr/output.h"
+#include "Ocr/output/output.h"
 #include "Ocr0TestSupport.h"
 #include "OcrTestSupport.h"
 #include "tests/TestUtil.h"
