@@ -137,7 +137,7 @@ std::vector<Figure> dashPieces(Figure line, bool closed, const std::vector<doubl
     double total = 0, period = 0;
     for (size_t i = 1; i < line.size(); ++i) total += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
     for (double d : pattern) period += d;
-    constexpr double kMostPieces = 100000;
+    constexpr double kMostPieces = 10000;
     if (!std::isfinite(total) || total / period > kMostPieces) return {line};
     std::vector<Figure> pieces;
     size_t k = 0;
