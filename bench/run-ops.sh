@@ -39,6 +39,15 @@ row() {  # title, ravlo ops, ImageMagick options, vips command (with IN and OUT)
 printf '3 3 9 0\n1 1 1\n1 1 1\n1 1 1\n' >"$work/box.mat"
 
 row "copy (read and write only)" "" "" "vips copy IN OUT"
+# ravlo's save waits until the new file is on the disk before it replaces the old one; the others
+# return with the file still in the cache. The same copy with theirs synced shows that share.
+if [ -z "${ROWS:-}" ] || [[ "synced" =~ $ROWS ]]; then
+echo
+echo "copy, the others' file synced to disk as ravlo's save does"
+TIMEIT_ROW="copy, others synced to disk" t "ravlo-cli run" "$cli run $in $work/r.ppm" \
+  "ImageMagick" "convert $in $work/m.ppm && sync $work/m.ppm" \
+  "libvips" "vips copy $in $work/v.ppm && sync $work/v.ppm"
+fi
 row "rotate 12.345 degrees, bilinear" "rotate=12.345,1,2,1" "-interpolate bilinear -distort SRT 12.345" \
   "vips rotate IN OUT --interpolate bilinear -- -12.345"  # vips turns clockwise
 row "resample to 50%, bicubic" "resample=3000,2000,3" "-filter Catrom -resize 50%" \

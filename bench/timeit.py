@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Times shell commands in turn (A B C A B C ...) and prints the median wall time of each
 and its ratio to the first, so that one run's ratios hold while the machine's speed drifts.
+Every timed command starts after a sync, with nothing of the one before waiting to be written.
 Also the peak resident memory of each command (the largest of its runs, the command and the
 children it waited for). With TIMEIT_LOG set, appends "ROW<tab>NAME<tab>MS<tab>PEAK_MB" lines to
 that file (ROW from TIMEIT_ROW)."""
@@ -26,6 +27,9 @@ def main():
         for i, cmd in enumerate(commands):
             if times[i] is None:
                 continue
+            # Writes a command left in the cache go to disk before the next one is timed, so
+            # that no tool pays for another's write-back.
+            os.sync()
             start = time.perf_counter()
             child = subprocess.Popen(cmd, shell=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             _, _, usage = os.wait4(child.pid, 0)
