@@ -23,10 +23,12 @@ t "ravlo-cli info" "$cli info $work/big.jp2" \
   "ImageMagick" "convert $work/big.jp2 null:" \
   "libvips" "vips avg $work/big.jp2"; }
 
+# The same size class for all three: ImageMagick takes the ratio as jp2:rate; libvips's Q is a
+# target PSNR (dB), and 31 gives the file closest to 20:1 on this photo (30: 3.0 MB, 31: 3.8 MB).
 row "JPEG 2000 encode" && { echo; echo "JPEG 2000 encode, 20:1, from PPM (24 MP)"
 t "ravlo-cli convert" "$cli convert $work/big.ppm $work/r.jp2 --quality 5" \
-  "ImageMagick" "convert $work/big.ppm -define jp2:rate=0.05 $work/m.jp2" \
-  "libvips" "vips copy $work/big.ppm $work/v.jp2[Q=45]"; }
+  "ImageMagick" "convert $work/big.ppm -define jp2:rate=20 $work/m.jp2" \
+  "libvips" "vips copy $work/big.ppm $work/v.jp2[Q=31]"; }
 
 row "WebP decode" && { echo; echo "WebP decode (24 MP)"
 t "ravlo-cli info" "$cli info $work/big.webp" \

@@ -49,31 +49,54 @@ bool parseHeader(const uint8_t* data, size_t size, PcxHeader& h, const char*& er
     return true;
 }
 
-// Unpacks the scan lines (every plane of a row one after another); runs may cross rows.
-// Returns the number of whole rows read.
-uint32_t unpack(const uint8_t* data, size_t size, const PcxHeader& h, std::vector<uint8_t>& out) {
-    const size_t rowBytes = size_t(h.lineBytes) * h.planes;
-    const size_t total = rowBytes * h.height();
-    size_t pos = kHeaderSize, done = 0;
-    if (!h.encoding) {
-        done = std::min(total, size - pos);
-        std::memcpy(out.data(), data + pos, done);
-    } else {
-        while (done < total && pos < size) {
-            uint8_t value = data[pos++];
-            size_t count = 1;
-            if ((value & 0xC0) == 0xC0) {
-                if (pos >= size) break;
-                count = value & 0x3F;
-                value = data[pos++];
+// Hands out the scan lines a row (every plane one after another) at a time; runs may cross rows.
+// One row is held at a time, so a huge declared line size costs no more memory than the file's
+// data can fill.
+class LineReader {
+public:
+    LineReader(const uint8_t* data, size_t size, bool encoded) : data_(data), size_(size), encoded_(encoded) {}
+    // Fills `row` with the next `count` bytes; false when the data ends first (the rest is zero).
+    bool next(uint8_t* row, size_t count) {
+        size_t done = 0;
+        while (done < count) {
+            if (pending_ == 0 && !refill()) {
+                std::memset(row + done, 0, count - done);
+                return false;
             }
-            count = std::min(count, total - done);
-            std::memset(out.data() + done, value, count);
-            done += count;
+            const size_t n = std::min(pending_, count - done);
+            if (encoded_) std::memset(row + done, value_, n);
+            else std::memcpy(row + done, data_ + pos_ - pending_, n);
+            done += n;
+            pending_ -= n;
         }
+        return true;
     }
-    return uint32_t(done / rowBytes);
-}
+
+private:
+    bool refill() {
+        if (pos_ >= size_) return false;
+        if (!encoded_) {
+            pending_ = size_ - pos_;
+            pos_ = size_;
+            return true;
+        }
+        value_ = data_[pos_++];
+        pending_ = 1;
+        if ((value_ & 0xC0) == 0xC0) {
+            if (pos_ >= size_) return pending_ = 0, false;
+            pending_ = value_ & 0x3F;
+            value_ = data_[pos_++];
+        }
+        return true;
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = kHeaderSize;
+    bool encoded_;
+    size_t pending_ = 0;  // bytes of the current run (or raw stretch) not handed out yet
+    uint8_t value_ = 0;
+};
 
 void setPalette(const uint8_t* data, size_t size, const PcxHeader& h, Image& image) {
     const uint32_t depth = uint32_t(h.bits) * h.planes;
@@ -106,22 +129,28 @@ bool decodePcx(const uint8_t* data, size_t size, Image& image) {
     if (h.planes == 4 && h.bits == 8 && !image.alphaCreate()) return image.fail("Image::Create can't allocate memory");
     if (h.xDpi > 0 && h.yDpi > 0) image.setXDpi(h.xDpi), image.setYDpi(h.yDpi);
 
-    std::vector<uint8_t> lines;
+    std::vector<uint8_t> line;
     try {
-        lines.assign(size_t(h.lineBytes) * h.planes * height, 0);
+        line.assign(size_t(h.lineBytes) * h.planes, 0);
     } catch (...) {
         image.destroy();
         return image.fail("Image::Create can't allocate memory");
     }
-    const uint32_t rows = unpack(data, size, h, lines);
+    LineReader reader(data, size, h.encoding != 0);
+    bool complete = true, cleared = false;
     uint8_t* alpha = image.alphaPlane();
     for (uint32_t y = 0; y < height; ++y) {
         if (stopped(image, y, height)) return image.fail("PCX: loading stopped");
-        const uint8_t* line = lines.data() + size_t(y) * h.lineBytes * h.planes;
+        if (complete) {
+            complete = reader.next(line.data(), line.size());
+        } else if (!cleared) {  // every row past the end of the data is a zero line
+            std::fill(line.begin(), line.end(), 0);
+            cleared = true;
+        }
         const uint32_t kitRow = height - 1 - y;
         uint8_t* out = image.row(kitRow);
         if (h.planes == 1 && h.bits != 2) {
-            std::memcpy(out, line, std::min<size_t>(image.rowBytes(), h.lineBytes));
+            std::memcpy(out, line.data(), std::min<size_t>(image.rowBytes(), h.lineBytes));
         } else if (h.bits == 8) {
             for (uint32_t x = 0; x < std::min<uint32_t>(width, h.lineBytes); ++x) {
                 for (uint32_t c = 0; c < 3; ++c) out[size_t(x) * 3 + 2 - c] = line[size_t(c) * h.lineBytes + x];
@@ -139,7 +168,7 @@ bool decodePcx(const uint8_t* data, size_t size, Image& image) {
             }
         }
     }
-    if (rows < height) keepDamaged(image, "PCX: file is truncated");
+    if (!complete) keepDamaged(image, "PCX: file is truncated");
     return finishSingleFrame(image);
 }
 

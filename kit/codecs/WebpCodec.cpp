@@ -20,17 +20,6 @@ bool isWebp(const uint8_t* data, size_t size) {
     return size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0;
 }
 
-// Kit rows are bottom-up: libwebp writes top-down rows at the kit's stride, then they swap.
-void flipRows(Image& image) {
-    const uint32_t h = image.height();
-    std::vector<uint8_t> spare(image.rowBytes());
-    for (uint32_t y = 0; y < h / 2; ++y) {
-        std::memcpy(spare.data(), image.row(y), spare.size());
-        std::memcpy(image.row(y), image.row(h - 1 - y), spare.size());
-        std::memcpy(image.row(h - 1 - y), spare.data(), spare.size());
-    }
-}
-
 // Blue-green-red-alpha pixels, top-down, into the image and its alpha plane.
 bool fromBgra(const uint8_t* bgra, uint32_t width, uint32_t height, Image& image) {
     if (!image.create(width, height, 24, kTypeWebp) || !image.alphaCreate())
@@ -58,11 +47,22 @@ bool decodeStill(const uint8_t* data, size_t size, const WebPBitstreamFeatures& 
         return fromBgra(bgra.get(), width, height, image);
     }
     if (!image.create(width, height, 24, kTypeWebp)) return false;
-    if (!WebPDecodeBGRInto(data, size, image.row(0), size_t(image.rowBytes()) * height, int(image.rowBytes()))) {
+    // Kit rows are bottom-up: libwebp writes its top row at the last one and steps back a row at a
+    // time, straight into the image, filtering on a thread of its own.
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return image.fail("WebP: library version mismatch");
+    config.options.use_threads = 1;
+    config.output.colorspace = MODE_BGR;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = image.row(height - 1);
+    config.output.u.RGBA.stride = -int(image.rowBytes());
+    config.output.u.RGBA.size = size_t(image.rowBytes()) * height;
+    const bool decoded = WebPDecode(data, size, &config) == VP8_STATUS_OK;
+    WebPFreeDecBuffer(&config.output);
+    if (!decoded) {
         image.destroy();
         return image.fail("WebP: image data is damaged");
     }
-    flipRows(image);
     return true;
 }
 
@@ -133,21 +133,22 @@ bool encodeWebp(Image& image, ByteSink& out) {
     const uint32_t width = image.width(), height = image.height();
     if (width > WEBP_MAX_DIMENSION || height > WEBP_MAX_DIMENSION) return image.fail("WebP: image too large for the format");
     const bool alpha = image.hasAlpha();
+    // 24-bit rows are blue-green-red already: libwebp reads them in place, from the top row (the
+    // kit's last) a row back at a time. Other depths are expanded first.
+    const bool inPlace = image.bpp() == 24 && !alpha;
     const size_t stride = size_t(width) * (alpha ? 4 : 3);
-    std::vector<uint8_t> pixels(stride * height);
-    for (uint32_t y = 0; y < height; ++y) {
+    std::vector<uint8_t> pixels(inPlace ? 0 : stride * height);
+    for (uint32_t y = 0; y < height && !inPlace; ++y) {
         uint8_t* d = pixels.data() + size_t(y) * stride;
         const uint32_t kitRow = height - 1 - y;
-        if (image.bpp() == 24 && !alpha) {  // the kit's rows are blue-green-red already
-            std::memcpy(d, image.row(kitRow), stride);
-            continue;
-        }
         for (uint32_t x = 0; x < width; ++x, d += alpha ? 4 : 3) {
             const Rgb c = image.pixelColor(int32_t(x), int32_t(kitRow), false);
             d[0] = c.blue, d[1] = c.green, d[2] = c.red;
             if (alpha) d[3] = image.alphaPlane()[size_t(kitRow) * width + x];
         }
     }
+    const uint8_t* first = inPlace ? image.row(height - 1) : pixels.data();
+    const int step = inPlace ? -int(image.rowBytes()) : int(stride);
     const float quality = std::clamp(image.jpegQuality(), 0.0f, 100.0f);
     WebPConfig config;
     WebPPicture picture;
@@ -163,8 +164,7 @@ bool encodeWebp(Image& image, ByteSink& out) {
     WebPMemoryWriterInit(&writer);
     picture.writer = WebPMemoryWrite;
     picture.custom_ptr = &writer;
-    const bool imported = alpha ? WebPPictureImportBGRA(&picture, pixels.data(), int(stride))
-                                : WebPPictureImportBGR(&picture, pixels.data(), int(stride));
+    const bool imported = alpha ? WebPPictureImportBGRA(&picture, first, step) : WebPPictureImportBGR(&picture, first, step);
     const bool encoded = imported && WebPEncode(&config, &picture);
     WebPPictureFree(&picture);
     std::unique_ptr<WebPMemoryWriter, void (*)(WebPMemoryWriter*)> owned(&writer, WebPMemoryWriterClear);

@@ -82,6 +82,24 @@ TEST(PcxCodec, CutFilesKeepTheirFirstRows) {
     EXPECT_STREQ(refused.lastError(), "PCX: not a PCX file");
 }
 
+// A line size far beyond the width (23130 bytes in three planes for one pixel, 65497 rows) is
+// read as the few bytes the file holds: the rows past its data stay black.
+TEST(PcxCodec, HugeLineSizeReadsWhatTheDataHolds) {
+    std::vector<uint8_t> bytes(128, 0);
+    const uint8_t header[] = {0x0A, 5, 1, 8, 0, 0, 39, 0, 0, 0, 0xFF, 0xFF};
+    std::copy(std::begin(header), std::end(header), bytes.begin());
+    bytes[65] = 3;
+    bytes[66] = 0x5A, bytes[67] = 0x5A;
+    for (int i = 0; i < 1200; ++i) bytes.insert(bytes.end(), {0xFF, 0x80});  // runs of 63 bytes: a row and a bit
+    Image image;
+    ASSERT_TRUE(image.decode(bytes.data(), bytes.size(), kit::kTypePcx)) << image.lastError();
+    EXPECT_EQ(image.width(), 1u);
+    EXPECT_EQ(image.height(), 65497u);
+    EXPECT_EQ(image.loadWarning().rfind("PCX: file is truncated", 0), 0u);
+    EXPECT_EQ(image.pixelColor(0, 65496, false), kit::rgb(0x80, 0x80, 0x80));  // the top row, stored first
+    EXPECT_EQ(image.pixelColor(0, 0, false), kit::rgb(0, 0, 0));
+}
+
 // The header holds the line size in 16 bits: the widest lines either read back whole or are
 // refused, never written with a wrapped size.
 TEST(PcxCodec, WidestLinesReadBackOrAreRefused) {
