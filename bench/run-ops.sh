@@ -35,19 +35,20 @@ row() {  # title, ravlo ops, ImageMagick options, vips command (with IN and OUT)
   args=("${args[@]//OUT/$work/v.ppm}")
   TIMEIT_ROW="$1" t "${args[@]}"
 }
+whole_row() {  # title, ravlo command, ImageMagick command, vips command: rows the ops cannot say
+  if [ -n "${ROWS:-}" ] && ! [[ "$1" =~ $ROWS ]]; then return; fi
+  echo
+  echo "$1"
+  TIMEIT_ROW="$1" t "ravlo-cli run" "$2" "ImageMagick" "$3" "libvips" "$4"
+}
 # 3 x 3 box kernel for libvips
 printf '3 3 9 0\n1 1 1\n1 1 1\n1 1 1\n' >"$work/box.mat"
 
 row "copy (read and write only)" "" "" "vips copy IN OUT"
 # ravlo's save waits until the new file is on the disk before it replaces the old one; the others
 # return with the file still in the cache. The same copy with theirs synced shows that share.
-if [ -z "${ROWS:-}" ] || [[ "synced" =~ $ROWS ]]; then
-echo
-echo "copy, the others' file synced to disk as ravlo's save does"
-TIMEIT_ROW="copy, others synced to disk" t "ravlo-cli run" "$cli run $in $work/r.ppm" \
-  "ImageMagick" "convert $in $work/m.ppm && sync $work/m.ppm" \
-  "libvips" "vips copy $in $work/v.ppm && sync $work/v.ppm"
-fi
+whole_row "copy, others synced to disk" "$cli run $in $work/r.ppm" \
+  "convert $in $work/m.ppm && sync $work/m.ppm" "vips copy $in $work/v.ppm && sync $work/v.ppm"
 row "rotate 12.345 degrees, bilinear" "rotate=12.345,1,2,1" "-interpolate bilinear -distort SRT 12.345" \
   "vips rotate IN OUT --interpolate bilinear -- -12.345"  # vips turns clockwise
 row "resample to 50%, bicubic" "resample=3000,2000,3" "-filter Catrom -resize 50%" \
@@ -68,13 +69,9 @@ row "unsharp mask, radius 5, amount 0.5" "unsharp=5,0.5,0" "-unsharp 0x5+0.5+0" 
 # PPMs, ImageMagick magnitude and phase, libvips one complex image in its own format.
 row "FFT forward" "fft" "-colorspace gray -fft" "sh -c 'vips colourspace IN $work/g.v b-w && vips fwfft $work/g.v $work/f.v'"
 
-if [ -z "${ROWS:-}" ] || [[ "decrease" =~ $ROWS ]]; then
-echo
-echo "decrease to 8 bits with an optimized palette (all write an 8-bit PNG)"
-TIMEIT_ROW="decrease to 8 bits (PNG out)" t "ravlo-cli run" "$cli run $in $work/r.png decrease-bpp=8,1" \
-  "ImageMagick" "convert $in -colors 256 PNG8:$work/m.png" \
-  "libvips" "vips copy $in $work/v.png[palette]"
-fi
+# All three write an 8-bit PNG with an optimized palette.
+whole_row "decrease to 8 bits (PNG out)" "$cli run $in $work/r.png decrease-bpp=8,1" \
+  "convert $in -colors 256 PNG8:$work/m.png" "vips copy $in $work/v.png[palette]"
 
 # Summary: wall times, each tool's net operation cost (the row minus the same tool's copy) and
 # ravlo's ratios to libvips.
