@@ -20,13 +20,18 @@ inline unsigned threadsFor(uint64_t rows, uint64_t rowCost) {
     return static_cast<unsigned>(std::min<uint64_t>(cores, rows));
 }
 
-// Runs body(first, last) on bands of rows [0, rows); raises image.progress() and stops early
-// when image.escaped(). Returns false when stopped by the escape flag.
+// Rows in a band: small enough that progress moves and escape is noticed quickly.
+inline uint32_t rowBandFor(uint32_t rows, unsigned threads) {
+    return std::max<uint32_t>(1, std::min<uint32_t>(64, rows / (threads * 8) + 1));
+}
+
+// Runs body(first, last) on bands of rows [0, rows), `band` rows each (0: rowBandFor's), the
+// bands starting at multiples of it; raises image.progress() and stops early when
+// image.escaped(). Returns false when stopped by the escape flag.
 inline bool forEachRowBand(Image& image, uint32_t rows, uint64_t rowCost,
-                           const std::function<void(uint32_t first, uint32_t last)>& body) {
+                           const std::function<void(uint32_t first, uint32_t last)>& body, uint32_t band = 0) {
     const unsigned threads = threadsFor(rows, rowCost);
-    // Bands small enough that progress moves and escape is noticed quickly.
-    const uint32_t band = std::max<uint32_t>(1, std::min<uint32_t>(64, rows / (threads * 8) + 1));
+    if (band == 0) band = rowBandFor(rows, threads);
     std::atomic<uint32_t> next{0};
     std::atomic<uint32_t> done{0};
     std::atomic<bool> stopped{false};

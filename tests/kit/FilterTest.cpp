@@ -72,6 +72,13 @@ TEST(Convolve, KernelsMatchTheDirectSum) {
     kernels.push_back({"negative divisor", {0, -1, 0, -1, 5, -1, 0, -1, 0}, 3, -3, 255});
     kernels.push_back({"divisor 7", {1, 2, 1, 2, 4, 2, 1, 2, 1}, 3, 7, 0});
     kernels.push_back({"divisor beyond 65536", {1000, 2000, 3000, 500, -7000, 800, 900, 1000, 1000}, 3, 100000, 3});
+    // Short sums divided by a multiplier: powers of two, the extremes of 16 bits, biases that
+    // only the clamp brings back.
+    const std::vector<int> mixed = {-20, 30, -10, 40, 5, -40, 10, -30, 25};
+    for (int divisor : {2, 16, 9, -9, 127, 255, 32767, 40000})
+        kernels.push_back({"short sums, divisor " + std::to_string(divisor), mixed, 3, divisor, 77});
+    kernels.push_back({"short sums, bias beyond the sums", mixed, 3, 3, 20000});
+    kernels.push_back({"short sums, bias far below", mixed, 3, 1, -30000});
     std::vector<int> ramp(25);
     for (int i = 0; i < 25; ++i) ramp[size_t(i)] = (i * 7) % 11 - 4;
     kernels.push_back({"5 x 5 with bias", ramp, 5, 6, -20});
@@ -115,6 +122,31 @@ TEST(Filters, KeepGreyImagesGreyAndRaiseColourPalettes) {
         ASSERT_TRUE(kit::gaussianBlur(image, 1.5f)) << image.lastError();
         EXPECT_EQ(image.bpp(), c.bpp) << c.image.bpp();
         if (c.bpp == 8) EXPECT_TRUE(image.isGrey());
+    }
+}
+
+// The blurs and the convolution write over their source, in bands on both cores, except under a
+// selection. A selection of everything must give the same pixels: the rows where bands meet
+// are read from saved copies, not from a neighbour's result.
+TEST(Filters, WritingOverTheSourceMatchesWritingBesideIt) {
+    const std::vector<std::pair<const char*, std::function<bool(Image&)>>> filters = {
+        {"convolve 3", [](Image& i) { return kit::convolve(i, kit::kernelPresets()[1].cells.data(), 3, 9, 0); }},
+        {"convolve 5", [](Image& i) {
+             std::vector<int> cells(25);
+             for (int c = 0; c < 25; ++c) cells[size_t(c)] = (c * 5) % 7 - 2;
+             return kit::convolve(i, cells.data(), 5, 3, 10);
+         }},
+        {"gaussian 1.3", [](Image& i) { return kit::gaussianBlur(i, 1.3f); }},
+        {"gaussian 6", [](Image& i) { return kit::gaussianBlur(i, 6.0f); }},
+        {"unsharp", [](Image& i) { return kit::unsharpMask(i, 2.0f, 0.8f, 3); }},
+    };
+    const Image source = busyImage(160, 1500);  // tall enough for many bands
+    for (const auto& [name, run] : filters) {
+        Image inPlace = source, beside = source;
+        colourtest::selectRect(beside, 0, 0, beside.width(), beside.height());
+        ASSERT_TRUE(run(inPlace)) << name << ": " << inPlace.lastError();
+        ASSERT_TRUE(run(beside)) << name << ": " << beside.lastError();
+        EXPECT_EQ(testutil::maxChannelDifference(inPlace, beside), 0) << name;
     }
 }
 

@@ -44,14 +44,18 @@ struct Kernel {
     }
 };
 
-// Blurs the rows first..last of `rows.source` into `rows.result`.
-void blurBand(const filters::FilterRows& rows, const Kernel& kernel, uint32_t first, uint32_t last) {
+// Blurs the rows first..last of the source into the result, then hands each blurred row and
+// its source row to finish(out, source, n).
+template <class Finish>
+void blurBand(const filters::FilterRows& rows, const Kernel& kernel, uint32_t first, uint32_t last, Finish finish) {
     const int taps = int(kernel.horizontal.size()), radius = taps / 2;
     const uint32_t ch = uint32_t(rows.channels), n = rows.lineBytes(), pad = uint32_t(radius) * ch;
     std::vector<uint16_t> line(n + 2 * pad);  // the vertical result, 8 fraction bits, edges repeated
     std::vector<const uint8_t*> column(size_t(taps), nullptr);
+    filters::SourceWindow window(rows, uint32_t(radius), 0);
     for (uint32_t y = first; y < last; ++y) {
-        for (int j = 0; j < taps; ++j) column[size_t(j)] = rows.in(int64_t(y) + j - radius);
+        window.advance(y);
+        for (int j = 0; j < taps; ++j) column[size_t(j)] = window.at(j - radius);
         uint16_t* mid = line.data() + pad;
         kernel.vertical(mid, column.data(), n);
         for (uint32_t i = 0; i < pad; ++i) {
@@ -59,6 +63,7 @@ void blurBand(const filters::FilterRows& rows, const Kernel& kernel, uint32_t fi
             mid[n + i] = mid[n - ch + i % ch];
         }
         filters::horizontalTaps(rows.out(y), line.data(), ch, kernel.horizontal.data(), taps, 20, n);
+        finish(rows.out(y), window.at(0), n);
     }
 }
 
@@ -69,31 +74,29 @@ bool gaussianBlur(Image& image, float radius) {
     if (!(radius >= 0) || radius > 1000) return image.fail("GaussianBlur: radius out of range");
     if (radius == 0) return true;
     const Kernel kernel(radius);
-    return filters::runFilter(image, "GaussianBlur", uint64_t(image.width()) * 6 * kernel.horizontal.size(),
-                              [&](const filters::FilterRows& rows, uint32_t first, uint32_t last) {
-                                  blurBand(rows, kernel, first, last);
-                              });
+    const auto reach = uint32_t(kernel.horizontal.size() / 2);
+    return filters::runFilterInPlace(image, "GaussianBlur", uint64_t(image.width()) * 6 * kernel.horizontal.size(),
+                                     reach, [&](const filters::FilterRows& rows, uint32_t first, uint32_t last) {
+                                         blurBand(rows, kernel, first, last, [](uint8_t*, const uint8_t*, size_t) {});
+                                     });
 }
 
 bool unsharpMask(Image& image, float radius, float amount, int threshold) {
     if (!image.isValid()) return image.fail("UnsharpMask: invalid image");
     if (!(radius > 0) || radius > 1000) return image.fail("UnsharpMask: radius out of range");
     const Kernel kernel(radius);
+    const auto reach = uint32_t(kernel.horizontal.size() / 2);
     const int gain = int(std::lround(amount * 256));
-    return filters::runFilter(image, "UnsharpMask", uint64_t(image.width()) * 8 * kernel.horizontal.size(),
-                              [&](const filters::FilterRows& rows, uint32_t first, uint32_t last) {
-                                  blurBand(rows, kernel, first, last);
-                                  for (uint32_t y = first; y < last; ++y) {
-                                      const uint8_t* s = rows.in(y);
-                                      uint8_t* out = rows.out(y);
-                                      for (uint32_t x = 0, n = rows.lineBytes(); x < n; ++x) {
-                                          const int diff = int(s[x]) - out[x];
-                                          out[x] = std::abs(diff) >= threshold
-                                                       ? filters::clampByte(s[x] + ((diff * gain + 128) >> 8))
-                                                       : s[x];
-                                      }
-                                  }
-                              });
+    const auto sharpen = [&](uint8_t* out, const uint8_t* s, size_t n) {
+        for (size_t x = 0; x < n; ++x) {
+            const int diff = int(s[x]) - out[x];
+            out[x] = std::abs(diff) >= threshold ? filters::clampByte(s[x] + ((diff * gain + 128) >> 8)) : s[x];
+        }
+    };
+    return filters::runFilterInPlace(image, "UnsharpMask", uint64_t(image.width()) * 8 * kernel.horizontal.size(),
+                                     reach, [&](const filters::FilterRows& rows, uint32_t first, uint32_t last) {
+                                         blurBand(rows, kernel, first, last, sharpen);
+                                     });
 }
 
 }  // namespace kit

@@ -21,10 +21,19 @@ void verticalTaps(uint16_t* out, const uint8_t* const* rows, const uint32_t* wei
 // out[i] = (sum over t of weights[t] × line[i + t × step]) >> shift
 void horizontalTaps(uint8_t* out, const uint16_t* line, size_t step, const uint32_t* weights, int taps, int shift,
                     size_t n);
+// A convolution kernel of size × size cells (3 or 5), read once for all its rows.
+struct ConvolveKernel {
+    ConvolveKernel(const int32_t* cells, int size, int divisor, int bias);  // divisor 0 counts as 1
+    const int32_t* cells;
+    int size, divisor, bias;
+    bool shortSums;  // no sum of 8-bit samples leaves 16 bits
+    // With short sums: |sum| / |divisor| = (|sum| × magic) >> shift (shift 0: no such pair).
+    uint16_t magic = 0;
+    int shift = 0;
+};
 // out[i] = clamp(trunc(sum / divisor) + bias, 0, 255), the sum over the size × size window of
-// kernel[j × size + t] × lines[j][i + t × step] (lines padded by size / 2 pixels each side)
-void convolveRow(uint8_t* out, const uint8_t* const* lines, size_t step, const int32_t* kernel, int size, int divisor,
-                 int bias, size_t n);
+// cells[j × size + t] × lines[j][i + t × step] (lines padded by size / 2 pixels each side)
+void convolveRow(uint8_t* out, const uint8_t* const* lines, size_t step, const ConvolveKernel& kernel, size_t n);
 // a[i] = min(a[i], b[i]) and a[i] = max(a[i], b[i])
 void minInto(uint8_t* a, const uint8_t* b, size_t n);
 void maxInto(uint8_t* a, const uint8_t* b, size_t n);
