@@ -246,6 +246,33 @@ bool readJpeg2000Header(const uint8_t* data, size_t size, HeaderInfo& out, OPJ_C
 // ---------------------------------------------------------------------------------------------
 // Writing
 
+// The samples of the tile at (x0, y0), w × h pixels, one plane after another (red, green, blue
+// or grey, then alpha), rows top-down.
+void fillTile(const Image& image, bool grey, bool alpha, uint32_t x0, uint32_t y0, uint32_t w, uint32_t h,
+              uint8_t* out) {
+    const size_t planeSize = size_t(w) * h;
+    const uint32_t colours = grey ? 1 : 3;
+    const uint8_t* plane = image.alphaPlane();
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint32_t kitRow = image.height() - 1 - (y0 + y);
+        const uint8_t* row = image.row(kitRow);
+        uint8_t* at = out + size_t(y) * w;
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t px = x0 + x;
+            const Rgb c = image.bpp() == 24 ? Rgb{row[px * 3], row[px * 3 + 1], row[px * 3 + 2], 0}
+                                            : image.paletteColor(indexAt(row, image.bpp(), px));
+            if (grey) {
+                at[x] = c.green;
+            } else {
+                at[x] = c.red;
+                at[planeSize + x] = c.green;
+                at[2 * planeSize + x] = c.blue;
+            }
+        }
+        if (alpha) std::memcpy(at + colours * planeSize, plane + size_t(kitRow) * image.width() + x0, w);
+    }
+}
+
 bool encodeJpeg2000(Image& image, ByteSink& out, OPJ_CODEC_FORMAT format) {
     if (!image.isValid()) return image.fail("JPEG 2000: no image");
     const uint32_t width = image.width(), height = image.height();
@@ -260,29 +287,14 @@ bool encodeJpeg2000(Image& image, ByteSink& out, OPJ_CODEC_FORMAT format) {
         parts[i].prec = 8;
         parts[i].sgnd = 0;
     }
+    // The samples go to the encoder a tile at a time: no planes of the whole picture in 32-bit
+    // samples (four times its size in fresh memory).
     Session s;
-    s.image = opj_image_create(n, parts, grey ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
+    s.image = opj_image_tile_create(n, parts, grey ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
     if (!s.image) return image.fail("JPEG 2000: can't allocate memory");
     s.image->x1 = width;
     s.image->y1 = height;
     if (alpha) s.image->comps[n - 1].alpha = 1;
-    const uint8_t* plane = image.alphaPlane();
-    for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* row = image.row(height - 1 - y);
-        const size_t at = size_t(y) * width;
-        for (uint32_t x = 0; x < width; ++x) {
-            const Rgb c = image.bpp() == 24 ? Rgb{row[x * 3], row[x * 3 + 1], row[x * 3 + 2], 0}
-                                            : image.paletteColor(indexAt(row, image.bpp(), x));
-            if (grey) {
-                s.image->comps[0].data[at + x] = c.green;
-            } else {
-                s.image->comps[0].data[at + x] = c.red;
-                s.image->comps[1].data[at + x] = c.green;
-                s.image->comps[2].data[at + x] = c.blue;
-            }
-            if (alpha) s.image->comps[n - 1].data[at + x] = plane[size_t(height - 1 - y) * width + x];
-        }
-    }
     opj_cparameters_t parameters;
     opj_set_default_encoder_parameters(&parameters);
     const float quality = image.jpegQuality();
@@ -297,7 +309,8 @@ bool encodeJpeg2000(Image& image, ByteSink& out, OPJ_CODEC_FORMAT format) {
     // Large pictures go in tiles of 1024 pixels square: each tile's wavelets and rate allocation
     // stay in the caches, which saves a tenth of the time on photos.
     constexpr uint32_t kTile = 1024;
-    if (width > kTile || height > kTile) {
+    const bool tiled = width > kTile || height > kTile;
+    if (tiled) {
         parameters.tile_size_on = OPJ_TRUE;
         parameters.cp_tdx = parameters.cp_tdy = int(kTile);
     }
@@ -314,9 +327,21 @@ bool encodeJpeg2000(Image& image, ByteSink& out, OPJ_CODEC_FORMAT format) {
     if (!s.codec || !s.stream) return image.fail("JPEG 2000: can't allocate memory");
     s.listen();
     opj_codec_set_threads(s.codec, threadCount());
-    if (!opj_setup_encoder(s.codec, &parameters, s.image) || !opj_start_compress(s.codec, s.image, s.stream) ||
-        !opj_encode(s.codec, s.stream) || !opj_end_compress(s.codec, s.stream))
+    if (!opj_setup_encoder(s.codec, &parameters, s.image) || !opj_start_compress(s.codec, s.image, s.stream))
         return image.fail(s.describe("JPEG 2000: encoding failed").c_str());
+    const uint32_t tileWidth = tiled ? kTile : width, tileHeight = tiled ? kTile : height;
+    const uint32_t across = (width + tileWidth - 1) / tileWidth, down = (height + tileHeight - 1) / tileHeight;
+    std::vector<uint8_t> tile;
+    for (uint32_t index = 0; index < across * down; ++index) {
+        const uint32_t x0 = index % across * tileWidth, y0 = index / across * tileHeight;
+        const uint32_t w = std::min(tileWidth, width - x0), h = std::min(tileHeight, height - y0);
+        tile.resize(size_t(w) * h * n);
+        fillTile(image, grey, alpha, x0, y0, w, h, tile.data());
+        if (!opj_write_tile(s.codec, index, tile.data(), OPJ_UINT32(tile.size()), s.stream))
+            return image.fail(s.describe("JPEG 2000: encoding failed").c_str());
+        image.progress() = int32_t(uint64_t(index + 1) * 99 / (across * down));
+    }
+    if (!opj_end_compress(s.codec, s.stream)) return image.fail(s.describe("JPEG 2000: encoding failed").c_str());
     if (!out.write(bytes.data(), bytes.size())) return image.fail("Encode: write error");
     image.progress() = 100;
     return true;
