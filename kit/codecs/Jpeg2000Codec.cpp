@@ -5,6 +5,7 @@
 #include <openjpeg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include "kit/PackedIndex.h"
 #include "kit/codecs/Formats.h"
+#include "kit/codecs/Jpeg2000Strips.h"
 
 namespace kit {
 
@@ -257,20 +259,88 @@ void fillTile(const Image& image, bool grey, bool alpha, uint32_t x0, uint32_t y
         const uint32_t kitRow = image.height() - 1 - (y0 + y);
         const uint8_t* row = image.row(kitRow);
         uint8_t* at = out + size_t(y) * w;
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t px = x0 + x;
-            const Rgb c = image.bpp() == 24 ? Rgb{row[px * 3], row[px * 3 + 1], row[px * 3 + 2], 0}
-                                            : image.paletteColor(indexAt(row, image.bpp(), px));
-            if (grey) {
-                at[x] = c.green;
-            } else {
-                at[x] = c.red;
-                at[planeSize + x] = c.green;
-                at[2 * planeSize + x] = c.blue;
+        if (image.bpp() == 24 && !grey) {
+            const uint8_t* bgr = row + size_t(x0) * 3;
+            for (uint32_t x = 0; x < w; ++x) {
+                at[x] = bgr[x * 3 + 2];
+                at[planeSize + x] = bgr[x * 3 + 1];
+                at[2 * planeSize + x] = bgr[x * 3];
+            }
+        } else {
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint32_t px = x0 + x;
+                const Rgb c = image.bpp() == 24 ? Rgb{row[px * 3], row[px * 3 + 1], row[px * 3 + 2], 0}
+                                                : image.paletteColor(indexAt(row, image.bpp(), px));
+                if (grey) {
+                    at[x] = c.green;
+                } else {
+                    at[x] = c.red;
+                    at[planeSize + x] = c.green;
+                    at[2 * planeSize + x] = c.blue;
+                }
             }
         }
         if (alpha) std::memcpy(at + colours * planeSize, plane + size_t(kitRow) * image.width() + x0, w);
     }
+}
+
+// What every strip of one picture is encoded with.
+struct EncodeJob {
+    Image& image;
+    uint32_t width, height, components;
+    bool grey, alpha;
+    uint32_t tileWidth, tileHeight;
+    opj_cparameters_t parameters;
+    std::atomic<uint32_t> tilesDone{0};
+    uint32_t tilesTotal;
+};
+
+// Encodes the rows [top, bottom), whole rows of tiles, as a picture placed at `top` on the tile
+// grid. The samples go to the encoder a tile at a time: no planes of the whole picture in
+// 32-bit samples (four times its size in fresh memory).
+std::string encodeRows(EncodeJob& job, uint32_t top, uint32_t bottom, OPJ_CODEC_FORMAT format, int threads,
+                       std::vector<uint8_t>& bytes) {
+    opj_image_cmptparm_t parts[4] = {};
+    for (uint32_t i = 0; i < job.components; ++i) {
+        parts[i].dx = parts[i].dy = 1;
+        parts[i].w = job.width;
+        parts[i].h = bottom - top;
+        parts[i].y0 = top;
+        parts[i].prec = 8;
+        parts[i].sgnd = 0;
+    }
+    Session s;
+    s.image = opj_image_tile_create(job.components, parts, job.grey ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
+    if (!s.image) return "JPEG 2000: can't allocate memory";
+    s.image->x1 = job.width;
+    s.image->y0 = top;
+    s.image->y1 = bottom;
+    if (job.alpha) s.image->comps[job.components - 1].alpha = 1;
+    opj_cparameters_t parameters = job.parameters;
+    parameters.cp_ty0 = int(top);
+
+    MemoryStream memory{nullptr, &bytes, 0, 0};
+    s.codec = opj_create_compress(format);
+    s.stream = openStream(memory, false);
+    if (!s.codec || !s.stream) return "JPEG 2000: can't allocate memory";
+    s.listen();
+    opj_codec_set_threads(s.codec, threads);
+    if (!opj_setup_encoder(s.codec, &parameters, s.image) || !opj_start_compress(s.codec, s.image, s.stream))
+        return s.describe("JPEG 2000: encoding failed");
+    const uint32_t across = (job.width + job.tileWidth - 1) / job.tileWidth;
+    const uint32_t down = (bottom - top + job.tileHeight - 1) / job.tileHeight;
+    std::vector<uint8_t> tile;
+    for (uint32_t index = 0; index < across * down; ++index) {
+        const uint32_t x0 = index % across * job.tileWidth, y0 = top + index / across * job.tileHeight;
+        const uint32_t w = std::min(job.tileWidth, job.width - x0), h = std::min(job.tileHeight, bottom - y0);
+        tile.resize(size_t(w) * h * job.components);
+        fillTile(job.image, job.grey, job.alpha, x0, y0, w, h, tile.data());
+        if (!opj_write_tile(s.codec, index, tile.data(), OPJ_UINT32(tile.size()), s.stream))
+            return s.describe("JPEG 2000: encoding failed");
+        job.image.progress() = int32_t(uint64_t(++job.tilesDone) * 99 / job.tilesTotal);
+    }
+    if (!opj_end_compress(s.codec, s.stream)) return s.describe("JPEG 2000: encoding failed");
+    return {};
 }
 
 bool encodeJpeg2000(Image& image, ByteSink& out, OPJ_CODEC_FORMAT format) {
@@ -278,24 +348,26 @@ bool encodeJpeg2000(Image& image, ByteSink& out, OPJ_CODEC_FORMAT format) {
     const uint32_t width = image.width(), height = image.height();
     const bool grey = image.bpp() <= 8 && image.isGrey();
     const bool alpha = image.hasAlpha();
-    const uint32_t n = (grey ? 1 : 3) + (alpha ? 1 : 0);
-    opj_image_cmptparm_t parts[4] = {};
-    for (uint32_t i = 0; i < n; ++i) {
-        parts[i].dx = parts[i].dy = 1;
-        parts[i].w = width;
-        parts[i].h = height;
-        parts[i].prec = 8;
-        parts[i].sgnd = 0;
-    }
-    // The samples go to the encoder a tile at a time: no planes of the whole picture in 32-bit
-    // samples (four times its size in fresh memory).
-    Session s;
-    s.image = opj_image_tile_create(n, parts, grey ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
-    if (!s.image) return image.fail("JPEG 2000: can't allocate memory");
-    s.image->x1 = width;
-    s.image->y1 = height;
-    if (alpha) s.image->comps[n - 1].alpha = 1;
-    opj_cparameters_t parameters;
+    // Large pictures go in tiles of 1024 pixels square: each tile's wavelets and rate allocation
+    // stay in the caches, which saves a tenth of the time on photos.
+    constexpr uint32_t kTile = 1024;
+    const bool tiled = width > kTile || height > kTile;
+    EncodeJob job{image,
+                  width,
+                  height,
+                  (grey ? 1u : 3u) + (alpha ? 1u : 0u),
+                  grey,
+                  alpha,
+                  tiled ? kTile : width,
+                  tiled ? kTile : height,
+                  {},
+                  {},
+                  0};
+    const uint32_t across = (width + job.tileWidth - 1) / job.tileWidth;
+    const uint32_t down = (height + job.tileHeight - 1) / job.tileHeight;
+    job.tilesTotal = across * down;
+
+    opj_cparameters_t& parameters = job.parameters;
     opj_set_default_encoder_parameters(&parameters);
     const float quality = image.jpegQuality();
     parameters.tcp_numlayers = 1;
@@ -306,10 +378,6 @@ bool encodeJpeg2000(Image& image, ByteSink& out, OPJ_CODEC_FORMAT format) {
     } else {
         parameters.tcp_rates[0] = 0;  // lossless
     }
-    // Large pictures go in tiles of 1024 pixels square: each tile's wavelets and rate allocation
-    // stay in the caches, which saves a tenth of the time on photos.
-    constexpr uint32_t kTile = 1024;
-    const bool tiled = width > kTile || height > kTile;
     if (tiled) {
         parameters.tile_size_on = OPJ_TRUE;
         parameters.cp_tdx = parameters.cp_tdy = int(kTile);
@@ -320,28 +388,31 @@ bool encodeJpeg2000(Image& image, ByteSink& out, OPJ_CODEC_FORMAT format) {
     parameters.numresolution = levels;
     parameters.tcp_mct = grey ? 0 : 1;
 
+    // The encoder runs a tile's rate allocation on one core, so rows of tiles are encoded side by
+    // side, one encoder per core, and joined.
+    const int threads = threadCount();
     std::vector<uint8_t> bytes;
-    MemoryStream memory{nullptr, &bytes, 0, 0};
-    s.codec = opj_create_compress(format);
-    s.stream = openStream(memory, false);
-    if (!s.codec || !s.stream) return image.fail("JPEG 2000: can't allocate memory");
-    s.listen();
-    opj_codec_set_threads(s.codec, threadCount());
-    if (!opj_setup_encoder(s.codec, &parameters, s.image) || !opj_start_compress(s.codec, s.image, s.stream))
-        return image.fail(s.describe("JPEG 2000: encoding failed").c_str());
-    const uint32_t tileWidth = tiled ? kTile : width, tileHeight = tiled ? kTile : height;
-    const uint32_t across = (width + tileWidth - 1) / tileWidth, down = (height + tileHeight - 1) / tileHeight;
-    std::vector<uint8_t> tile;
-    for (uint32_t index = 0; index < across * down; ++index) {
-        const uint32_t x0 = index % across * tileWidth, y0 = index / across * tileHeight;
-        const uint32_t w = std::min(tileWidth, width - x0), h = std::min(tileHeight, height - y0);
-        tile.resize(size_t(w) * h * n);
-        fillTile(image, grey, alpha, x0, y0, w, h, tile.data());
-        if (!opj_write_tile(s.codec, index, tile.data(), OPJ_UINT32(tile.size()), s.stream))
-            return image.fail(s.describe("JPEG 2000: encoding failed").c_str());
-        image.progress() = int32_t(uint64_t(index + 1) * 99 / (across * down));
+    if (down < 2 || threads < 2) {
+        const std::string error = encodeRows(job, 0, height, format, threads, bytes);
+        if (!error.empty()) return image.fail(error.c_str());
+    } else {
+        std::vector<std::vector<uint8_t>> strips(down);
+        std::vector<std::string> errors(down);
+        std::atomic<uint32_t> next{0};
+        const auto worker = [&] {
+            for (uint32_t k; (k = next++) < down;)
+                errors[k] = encodeRows(job, k * kTile, std::min(height, (k + 1) * kTile),
+                                       k == 0 ? format : OPJ_CODEC_J2K, 1, strips[k]);
+        };
+        std::vector<std::thread> pool;
+        for (int t = 1; t < std::min(threads, int(down)); ++t) pool.emplace_back(worker);
+        worker();
+        for (std::thread& t : pool) t.join();
+        for (const std::string& error : errors)
+            if (!error.empty()) return image.fail(error.c_str());
+        const std::string error = jpeg2000::joinTileStrips(strips, height, across, bytes);
+        if (!error.empty()) return image.fail(error.c_str());
     }
-    if (!opj_end_compress(s.codec, s.stream)) return image.fail(s.describe("JPEG 2000: encoding failed").c_str());
     if (!out.write(bytes.data(), bytes.size())) return image.fail("Encode: write error");
     image.progress() = 100;
     return true;

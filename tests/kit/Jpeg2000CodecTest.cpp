@@ -52,6 +52,43 @@ TEST(Jpeg2000Codec, LosslessRoundTripsOfEveryKind) {
         }
 }
 
+// Pictures of more than one row of tiles are encoded a row of tiles per core and joined: the
+// joined file must read back whole, here and in OpenJPEG's own decoder.
+TEST(Jpeg2000Codec, PicturesOfSeveralTileRowsAreJoinedWhole) {
+    Image picture = testutil::makeColourImage(1030, 1040);  // tiles 2 across, 2 down, the last 16 rows high
+    ASSERT_TRUE(picture.alphaCreate());
+    for (int32_t y = 0; y < 1040; y += 7)
+        for (int32_t x = 0; x < 1030; x += 3) picture.setAlpha(x, y, uint8_t(x + y));
+    const bool tools = testutil::haveTool("opj_decompress") && testutil::haveTool("convert");
+    testutil::TempDir dir;
+    const std::pair<uint32_t, float> kinds[] = {
+        {kit::kTypeJp2, 100.0f}, {kit::kTypeJpc, 100.0f}, {kit::kTypeJp2, 5.0f}};
+    for (const auto& [type, quality] : kinds) {
+        SCOPED_TRACE(std::string(type == kit::kTypeJp2 ? "file" : "code stream") + " at quality " +
+                     std::to_string(quality));
+        Image original = picture;
+        original.setJpegQuality(quality);
+        const std::vector<uint8_t> bytes = encode(original, type);
+        Image back;
+        ASSERT_TRUE(back.decode(bytes.data(), bytes.size())) << back.lastError();
+        ASSERT_EQ(back.height(), 1040u);
+        EXPECT_EQ(back.loadWarning(), "");
+        if (quality == 100.0f) {
+            EXPECT_TRUE(testutil::samePixels(original, back));
+            EXPECT_EQ(back.alpha(999, 1036), original.alpha(999, 1036));
+        } else {
+            EXPECT_LT(bytes.size(), size_t(1030) * 1040 * 4 / 20 + 2000);
+        }
+        if (!tools) continue;
+        const std::string name = type == kit::kTypeJp2 ? "joined.jp2" : "joined.j2c";
+        testutil::writeFile(dir.file(name), bytes);
+        ASSERT_EQ(
+            testutil::run("opj_decompress -i " + dir.file(name) + " -o " + dir.file("check.png") + " >/dev/null 2>&1"),
+            0);
+        EXPECT_LE(testutil::differenceFromRgba(back, testutil::imageMagickRgba(dir.file(name))), 1);
+    }
+}
+
 TEST(Jpeg2000Codec, QualityIsTheCompressionRatio) {
     Image image = testutil::makeColourImage(128, 96);
     image.setJpegQuality(100);
