@@ -360,7 +360,7 @@ bool read_symbol(ocr_job* job, const pixel_map* p, const char_box* frame, int cs
     memcpy(text + pos, kElementTail, sizeof kElementTail);
     if (verbose) diag("\n# ... decoded as: %s", text);
     clear_candidates(v);  // the element is the symbol's only reading
-    setas(v, text, 99);
+    setas(job, v, text, 99);
     free(text), free(codewords), free(trace), free(grid);
     return true;
 }

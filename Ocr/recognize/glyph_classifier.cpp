@@ -148,7 +148,7 @@ bool read_as_pair(const ocr_job* job, char_box* b, glyph_guess whole) {
     if (!a || !c) return false;
     char text[64];
     snprintf(text, sizeof text, "%s%s", a, c);
-    setas(b, text, std::min(99, 90 + best / 100));
+    setas(job, b, text, std::min(99, 90 + best / 100));
     return true;
 }
 
@@ -175,7 +175,7 @@ bool overrule_on_italics(const ocr_job* job, char_box* b) {
     if (g.code == b->c || g.permille < enough || !fits_the_line(b, g.code)) return false;
     if (job->options.verbose & 8) diag("\n# classifier overrules %c by %c %d%%o", b->c, g.code, g.permille);
     clear_candidates(b);
-    setac(b, g.code, std::min(99, 90 + g.permille / 100));
+    setac(job, b, g.code, std::min(99, 90 + g.permille / 100));
     return true;
 }
 
@@ -233,7 +233,7 @@ int classify_unsure_glyphs(ocr_job* job) {
             if (g.code == UNKNOWN) continue;
             b->mod = 0;  // the dot belongs to the letter, not an accent on it
         }
-        setac(b, g.code, std::min(99, 90 + g.permille / 100));
+        setac(job, b, g.code, std::min(99, 90 + g.permille / 100));
         answered++;
     }
     if (o.verbose) diag("# classifier answered %d glyphs\n", answered);

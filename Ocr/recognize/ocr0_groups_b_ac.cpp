@@ -42,7 +42,7 @@ int a_upper_shape(const glyph_context* g, int h) {
 int a_hooked(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
     const int x0 = g->x0, x1 = g->x1, y0 = g->y0, y1 = g->y1, xm = x0 + dx / 2, ym = y0 + dy / 2;
-    const pixel_map* page = page_of(g->box);
+    const pixel_map* page = g->page;
     if (dx <= 2 || dy <= 3 || g->holes.count > 2) return 0;
     if (!ink_p(g, x0, xm, y1 - dy / 3, y1 - dy / 3)) return 0;
     if (!ink_p(g, x1 - dx / 3, x1, y0 + dy / 3, y0 + dy / 3) || !ink_p(g, x1 - dx / 3, x1, y0 + dy / 4, y0 + dy / 4))
@@ -93,7 +93,7 @@ int a_hooked(const glyph_context* g) {
 int a_round(const glyph_context* g) {
     const int dx = g->dx, dy = g->dy, W = dx - 1, H = dy - 1;
     const int x0 = g->x0, x1 = g->x1, y0 = g->y0, y1 = g->y1, xm = x0 + dx / 2, ym = y0 + dy / 2;
-    const pixel_map* page = page_of(g->box);
+    const pixel_map* page = g->page;
     if (dx <= 2 || dx == 3 || dy <= 3 || g->holes.count > 2) return 0;
     // Entry gate: an outline as round on the right as on the left in every row is an o;
     // the stem of an a is straight.
@@ -247,8 +247,8 @@ int c_open_shape(const glyph_context* g) {
     if (g->has_ascender && dy > 16 && 3 * dx < dy && 2 * lg(g, 0, dy / 2) >= lg(g, 0, dy - dy / 16 - 1) &&
         row_g(g, dy / 4) < 2)
         return -1;
-    if (!has_light(page_of(g->box), x0, x0, y0, y1, g->cs) && !has_light(page_of(g->box), x0, x1, y0, y0, g->cs) &&
-        !has_light(page_of(g->box), x0, x1, y1, y1, g->cs) && !ink_p(g, x1, x1, y0 + 1, y1 - 1))
+    if (!has_light(g->page, x0, x0, y0, y1, g->cs) && !has_light(g->page, x0, x1, y0, y0, g->cs) &&
+        !has_light(g->page, x0, x1, y1, y1, g->cs) && !ink_p(g, x1, x1, y0 + 1, y1 - 1))
         return -1;
     if (g->has_ascender && dy > 7 && (rg(g, W, dy / 2) < dx / 2 || rg(g, W, dy / 2) < 3)) {
         const int q = lg(g, 0, dy / 2) + dx / 8;

@@ -38,16 +38,16 @@ inline int first_stroke(const glyph_context* g, int r) { return klg(g, lg(g, 0, 
 
 // Light runs on the page.
 inline int lp(const glyph_context* g, int x, int y, int len = -1) {
-    return light_run(page_of(g->box), x, y, len < 0 ? g->dx - 1 : len, g->cs, RUN_RIGHT);
+    return light_run(g->page, x, y, len < 0 ? g->dx - 1 : len, g->cs, RUN_RIGHT);
 }
 inline int rp(const glyph_context* g, int x, int y, int len = -1) {
-    return light_run(page_of(g->box), x, y, len < 0 ? g->dx - 1 : len, g->cs, RUN_LEFT);
+    return light_run(g->page, x, y, len < 0 ? g->dx - 1 : len, g->cs, RUN_LEFT);
 }
 inline int up(const glyph_context* g, int x, int y, int len = -1) {
-    return light_run(page_of(g->box), x, y, len < 0 ? g->dy - 1 : len, g->cs, RUN_UP);
+    return light_run(g->page, x, y, len < 0 ? g->dy - 1 : len, g->cs, RUN_UP);
 }
 inline int dp(const glyph_context* g, int x, int y, int len = -1) {
-    return light_run(page_of(g->box), x, y, len < 0 ? g->dy - 1 : len, g->cs, RUN_DOWN);
+    return light_run(g->page, x, y, len < 0 ? g->dy - 1 : len, g->cs, RUN_DOWN);
 }
 
 // Dark runs crossed along a segment: on the glyph, on the page.
@@ -55,7 +55,7 @@ inline int crg(const glyph_context* g, int xa, int ya, int xb, int yb) {
     return count_crossings(xa, xb, ya, yb, g->glyph, g->cs);
 }
 inline int crp(const glyph_context* g, int xa, int ya, int xb, int yb) {
-    return count_crossings(xa, xb, ya, yb, page_of(g->box), g->cs);
+    return count_crossings(xa, xb, ya, yb, g->page, g->cs);
 }
 inline int row_g(const glyph_context* g, int r) { return crg(g, 0, r, g->dx - 1, r); }
 inline int col_g(const glyph_context* g, int c) { return crg(g, c, 0, c, g->dy - 1); }
@@ -65,7 +65,7 @@ inline bool ink_g(const glyph_context* g, int x0, int x1, int y0, int y1) {
     return has_dark(g->glyph, x0, x1, y0, y1, g->cs);
 }
 inline bool ink_p(const glyph_context* g, int x0, int x1, int y0, int y1) {
-    return has_dark(page_of(g->box), x0, x1, y0, y1, g->cs);
+    return has_dark(g->page, x0, x1, y0, y1, g->cs);
 }
 inline bool dark_g(const glyph_context* g, int x, int y) { return pixel_at(g->glyph, x, y) < g->cs; }
 
@@ -92,7 +92,7 @@ inline bool mirror_symmetric(const glyph_context* g) {
 
 // Offers the code (nothing when the certainty is spent) and returns the box's c.
 inline int offer(glyph_context* g, int code, int certainty) {
-    if (certainty > 0) setac(g->box, code, certainty);
+    if (certainty > 0) setac(g->job, g->box, code, certainty);
     return g->box->c;
 }
 

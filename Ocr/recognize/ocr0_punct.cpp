@@ -14,8 +14,19 @@ struct punct_probe {
     int cs, x0, x1, y0, y1, dx, dy, m1, m2, m3, m4;
 
     explicit punct_probe(glyph_context* c)
-        : ctx(c), p(page_of(c->box)), cs(c->cs), x0(c->x0), x1(c->x1), y0(c->y0), y1(c->y1), dx(c->dx),
-          dy(c->dy), m1(c->box->m1), m2(c->box->m2), m3(c->box->m3), m4(c->box->m4) {}
+        : ctx(c),
+          p(c->page),
+          cs(c->cs),
+          x0(c->x0),
+          x1(c->x1),
+          y0(c->y0),
+          y1(c->y1),
+          dx(c->dx),
+          dy(c->dy),
+          m1(c->box->m1),
+          m2(c->box->m2),
+          m3(c->box->m3),
+          m4(c->box->m4) {}
     bool dark(int xa, int xb, int ya, int yb) const { return has_dark(p, xa, xb, ya, yb, cs); }
     bool light(int xa, int xb, int ya, int yb) const { return has_light(p, xa, xb, ya, yb, cs); }
     int L(int x, int y, int max_len) const { return light_run(p, x, y, max_len, cs, RUN_RIGHT); }
@@ -27,8 +38,9 @@ struct punct_probe {
 };
 
 // Returns the code when the box should be returned at once (offered with 100).
-int offer(char_box* b, int code, int ad, bool final_when_sure) {
-    setac(b, code, ad);
+int offer(const glyph_context* ctx, int code, int ad, bool final_when_sure) {
+    char_box* b = ctx->box;
+    setac(ctx->job, b, code, ad);
     return final_when_sure && ad >= 100 && b->c == code ? code : 0;
 }
 
@@ -41,22 +53,22 @@ int test_bar(const punct_probe& q) {
     if (box->dots) {
         // The upper bar was taken for a macron: offering '-' composes to '=' (offering '='
         // would compose to the triple bar).
-        setac(box, box->mod == kMacronMark ? '-' : '=', 97);
+        setac(q.ctx->job, box, box->mod == kMacronMark ? '-' : '=', 97);
         return 0;
     }
     int ad = 2 * dy < dx ? 100 : 98;
     if (3 * dy >= dx) soften(&ad, 99);
     if (q.m4 == 0) {
         soften(&ad, 96);
-        return offer(box, '-', ad, true);
+        return offer(q.ctx, '-', ad, true);
     }
     if (q.y1 >= q.m3) {
         if (dx < 2 * dy) soften(&ad, 98);
         if (2 * dx < 3 * dy) soften(&ad, 98);
-        setac(box, '_', ad);
+        setac(q.ctx->job, box, '_', ad);
         return 0;
     }
-    return offer(box, '-', ad, true);
+    return offer(q.ctx, '-', ad, true);
 }
 
 int test_equals(const punct_probe& q) {
@@ -67,7 +79,7 @@ int test_equals(const punct_probe& q) {
     if (i > q.y1) return 0;
     const int mid = (i + q.y1) / 2;
     if (q.light(xa, xb, i, i) || q.dark(q.x0, q.x1, mid, mid) || q.light(xa, xb, q.y1, q.y1)) return 0;
-    return offer(q.ctx->box, '=', 100, true);
+    return offer(q.ctx, '=', 100, true);
 }
 
 int test_colon(const punct_probe& q) {
@@ -91,7 +103,7 @@ int test_colon(const punct_probe& q) {
     if (abs(i - dx) > dy / 8) soften(&ad, 98);
     if (abs(k - dx) > dy / 8) soften(&ad, 98);
     if (box->dots != 1) soften(&ad, 96);
-    return offer(q.ctx->box, ':', ad, true);
+    return offer(q.ctx, ':', ad, true);
 }
 
 bool mirror_symmetric(const pixel_map* g, int cs) {
@@ -111,7 +123,7 @@ int test_semicolon(const punct_probe& q) {
     int ad = mirror_symmetric(q.ctx->glyph, q.cs) ? 96 : 100;
     if (j == i && q.y1 <= q.m3) soften(&ad, 97);
     if (j - i < dy / 8) soften(&ad, 99);
-    return offer(q.ctx->box, ';', ad, true);
+    return offer(q.ctx, ';', ad, true);
 }
 
 void test_period(const punct_probe& q) {
@@ -134,10 +146,10 @@ void test_period(const punct_probe& q) {
     if (!(q.L(q.x0, q.y1) >= q.L(q.x0, q.y0) || q.R(q.x1, q.y0) >= q.R(q.x1, q.y1))) return;
     char_box* box = q.ctx->box;
     if (box->dots) {
-        setac(box, ':', ad);
-        setac(box, '.', ad * 98 / 100);
+        setac(q.ctx->job, box, ':', ad);
+        setac(q.ctx->job, box, '.', ad * 98 / 100);
     } else {
-        setac(box, '.', ad);
+        setac(q.ctx->job, box, '.', ad);
     }
 }
 
@@ -162,10 +174,10 @@ void test_comma(const punct_probe& q) {
     }
     char_box* box = q.ctx->box;
     if (box->dots == 1) {
-        setac(box, ';', ad);
+        setac(q.ctx->job, box, ';', ad);
         soften(&ad, 99);
     }
-    setac(box, ',', ad);
+    setac(q.ctx->job, box, ',', ad);
 }
 
 int test_quotes(const punct_probe& q) {
@@ -190,7 +202,7 @@ int test_quotes(const punct_probe& q) {
     if (q.row_runs(q.y0 + dy / 4) > 2) soften(&ad, 97);
     if (q.row_runs(q.y1 - dy / 4) > 2) soften(&ad, 97);
     if (q.m1 + q.m2 < 2 * q.y0) soften(&ad, 99);
-    return offer(q.ctx->box, code, ad, true);
+    return offer(q.ctx, code, ad, true);
 }
 
 bool high_small_mark(const punct_probe& q) {
@@ -202,7 +214,7 @@ void test_tilde(const punct_probe& q) {
     if (!(high_small_mark(q) && q.dx > 3)) return;
     if (q.L(q.x0, q.y1, q.dx) < q.L(q.x0, q.y0, q.dx) && q.R(q.x1, q.y0) < q.R(q.x1, q.y1) &&
         q.row_runs(q.y0) == 2 && q.row_runs(q.y1) == 2)
-        setac(q.ctx->box, '~', 99);
+        setac(q.ctx->job, q.ctx->box, '~', 99);
 }
 
 void test_circumflex(const punct_probe& q) {
@@ -211,7 +223,7 @@ void test_circumflex(const punct_probe& q) {
     const bool left = q.L(x0, y1) - t < q.L(x0, y0) || q.L(x0, y1 - 1) - t < q.L(x0, y0);
     const bool right = q.R(x1, y1) - t < q.R(x1, y0) || q.R(x1, y1 - 1) - t < q.R(x1, y0);
     if (left && right && q.row_runs(y0) == 1 && (q.row_runs(y1) == 2 || q.row_runs(y1 - 1) == 2))
-        setac(q.ctx->box, '^', 99);
+        setac(q.ctx->job, q.ctx->box, '^', 99);
 }
 
 }  // namespace

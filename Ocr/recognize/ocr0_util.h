@@ -20,8 +20,6 @@ inline int dark_run(const pixel_map* p, int x, int y, int max_len, int cs, int d
 // Certainty step with integer truncation.
 inline void soften(int* ad, int percent) { *ad = *ad * percent / 100; }
 
-// The page image of a box (its own image, else the running job's page).
-const pixel_map* page_of(const char_box* box);
 // Punctuation tests of classify_glyph; returns the box's c, or UNKNOWN when nothing fits.
 int test_punctuation(glyph_context* ctx);
 // Best weight of the box's candidates, 0 without any.
@@ -38,9 +36,23 @@ struct glyph_probe {
     int m1, m2, m3, m4;
 
     explicit glyph_probe(glyph_context* c)
-        : ctx(c), box(c->box), G(c->glyph), P(page_of(c->box)), cs(c->cs), x0(c->x0), x1(c->x1), y0(c->y0),
-          y1(c->y1), dx(c->dx), dy(c->dy), W(c->dx - 1), H(c->dy - 1), m1(c->box->m1), m2(c->box->m2),
-          m3(c->box->m3), m4(c->box->m4) {}
+        : ctx(c),
+          box(c->box),
+          G(c->glyph),
+          P(c->page),
+          cs(c->cs),
+          x0(c->x0),
+          x1(c->x1),
+          y0(c->y0),
+          y1(c->y1),
+          dx(c->dx),
+          dy(c->dy),
+          W(c->dx - 1),
+          H(c->dy - 1),
+          m1(c->box->m1),
+          m2(c->box->m2),
+          m3(c->box->m3),
+          m4(c->box->m4) {}
 
     int holes() const { return ctx->holes.count; }
     bool asc() const { return ctx->has_ascender != 0; }
@@ -88,7 +100,7 @@ struct glyph_probe {
     bool lines() const { return m3 != 0; }
     // Offers code with the certainty and gives the box's current code back.
     int offer(int code, int ad) const {
-        if (ad > 0) setac(box, code, ad);
+        if (ad > 0) setac(ctx->job, box, code, ad);
         return box->c;
     }
 };
