@@ -25,6 +25,11 @@ constexpr int kInputs = kGrid * kGrid + kExtra;
 // Below this probability the classifier's answer is not taken.
 constexpr int kSurePermille = 300;
 
+// A box smaller than this both ways fills the grid with one blob the network cannot tell from
+// any other: the punctuation tests have read it, or it is a speck (and a page of texture has
+// thousands of them).
+constexpr int kMinSide = 4;
+
 constexpr int kDotAbove = 0x2D9;
 
 // Source offset of sample k along a side of size pixels, the glyph centred in a square of
@@ -220,6 +225,7 @@ int classify_unsure_glyphs(ocr_job* job) {
         const bool dotted = b->mod == kDotAbove;
         if ((b->num_ac > 0 && b->alt_strings[0]) || (b->mod != 0 && b->mod != 32 && !dotted)) continue;
         if (b->x1 - b->x0 > 8 * (b->y1 - b->y0 + 1)) continue;  // rules and underlines
+        if (b->x1 - b->x0 + 1 < kMinSide && b->y1 - b->y0 + 1 < kMinSide) continue;  // specks
         glyph_guess g = classify_glyph(&job->page, b, o.cs);
         if (o.verbose & 8) diag("\n# classifier %d %d: %c %d%%o", b->x0, b->y0, g.code, g.permille);
         if (!dotted && read_as_pair(job, b, g)) {
