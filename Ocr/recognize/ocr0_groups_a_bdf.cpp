@@ -141,7 +141,7 @@ void test_d(const glyph_probe& g) {
     const hole_list::hole& h = g.ctx->holes.entries[0];
     if (!(h.y_min >= dy / 4 && h.y_max >= dy - dy / 4 - 1)) return;
     if (g.row_g(H - dy / 4) != 2) {
-        if (dy >= 16) return;
+        if (dy >= kFineRows) return;
         soften(&C, 96);
     }
     if (!g.asc()) soften(&C, 98);

@@ -51,19 +51,19 @@ bool e_bar(const glyph_probe& g, e_state* s, int* P0) {
         for (int r = ra; r <= rb; r++) {
             const int l = g.lp(x0, r, dy - 1);
             if (l > dx / 2) break;
-            const int run = run_length(g.P, x0 + l, r, dx - 1, g.cs, 1, RUN_RIGHT);
+            const int run = g.klp(x0 + l, r);
             if (run < S) S = run;
         }
         int o = dx + 1;
         for (int r = ra; r <= rb; r++) {
-            const int run = run_length(g.P, x1 - g.rp(x1, r, dy - 1), r, dx - 1, g.cs, 1, RUN_LEFT);
+            const int run = g.krp(x1 - g.rp(x1, r, dy - 1), r);
             if (run < o) o = run, s->yb = r;
         }
         if (2 * S < 3 * o) return false;
         if (S < 3 * o) soften(P0, 99);
         if (S < 2 * o) soften(P0, 99);
         const int light = g.rp(x1, s->yb, dy - 1);
-        const int dark = run_length(g.P, x1 - light, s->yb, dx - 1, g.cs, 1, RUN_LEFT);
+        const int dark = g.krp(x1 - light, s->yb);
         s->b = light + dark + g.rp(x1 - light - dark, s->yb, dx - 1);
         s->narrow = true;
     }
@@ -105,7 +105,7 @@ bool e_eye_and_margins(const glyph_probe& g, const e_state& s, int* P0) {
         if (mid >= g.lp(x0, y0 + dy / 4, dx) && mid >= g.lp(x0, y0 + dy / 8, dx)) return false;
         if (mid >= g.lp(x0, y1 - dy / 4, dx) && mid >= g.lp(x0, y1 - dy / 8, dx)) return false;
     }
-    return !(g.lg(0, dy - 2) < g.lg(0, dy - 1 - dy / 8) && dy > 16);
+    return !(g.lg(0, dy - 2) < g.lg(0, dy - 1 - dy / 8) && dy > kFineRows);
 }
 
 // Offers 'e'; true when it was offered with 100.

@@ -54,7 +54,7 @@ void test_s(const glyph_probe& g) {
     int C = w2 > dx / 2 ? 98 : 100;
     if (!s_upper_half(g)) return;
     const int D = g.rg(dx - w2 - 1, v);
-    const int k = run_length(g.G, 0, dy / 2, dy / 2, g.cs, 1, RUN_DOWN);
+    const int k = g.kdg(0, dy / 2, dy / 2);
     if (!path_joined(g.G, 0, dy / 2 + k, dx - 1 - (D + 2 * w2) / 2, v, g.cs)) return;
     if (g.holes() && g.ctx->holes.entries[0].y_min > dy / 4) return;
     if (!(g.rg(W, dy - 2) - g.rg(W, dy - 1) < dx / 4 && g.lg(0, 1) - g.lg(0, 0) < dx / 4)) return;

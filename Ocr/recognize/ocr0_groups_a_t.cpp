@@ -47,7 +47,7 @@ bool t_bar_scan(const glyph_probe& g, t_bar* bar) {
         const int k = g.first_stroke(i);
         if (k > bar->b) bar->b = k, bar->n = i;
         if (g.row_g(i) > 2 && g.row_g(i + 1) > 2) break;
-        if (g.row_g(i) != 1 && (g.row_g(i + dy / 8) != 1 || dy < 13)) break;
+        if (g.row_g(i) != 1 && (g.row_g(i + dy / 8) != 1 || dy < kBarRows)) break;
     }
     return i >= dy / 2;
 }
@@ -96,25 +96,25 @@ void test_t(const glyph_probe& g) {
     t_bar bar;
     if (!t_bar_scan(g, &bar)) return;
     const int b = bar.b, n = bar.n;
-    if (dy > 12 && b > 4 && b > dx / 2 && n <= (dy + 4) / 8 && g.kug(W - b / 4, n) + 1 >= g.kug(W - 3 * b / 4, n) &&
+    if (dy >= kBarRows && b > 4 && b > dx / 2 && n <= (dy + 4) / 8 && g.kug(W - b / 4, n) + 1 >= g.kug(W - 3 * b / 4, n) &&
         g.kug(0, dy / 2) > dx / 8)
         return;
     if (b < dx / 2) soften(&C, 95);
     if (b >= dx && 9 * dx >= 8 * dy) soften(&C, 99);
     if (!t_stem_top(g, bar)) return;
     if (g.row_g(H - 1) == 2 && g.row_g(H) == 2) return;
-    if (dy > 15 && g.lg(0, 3 * dy / 4) >= g.lg(0, H - 1) && g.rg(W, H - 1) >= g.rg(W, 3 * dy / 4) &&
+    if (dy >= kFineRows && g.lg(0, 3 * dy / 4) >= g.lg(0, H - 1) && g.rg(W, H - 1) >= g.rg(W, 3 * dy / 4) &&
         g.rg(W, 1) + dx / 16 < g.rg(W, 3 * dy / 16)) {
         if (g.lg(0, 3 * dy / 16) + dx / 16 < g.lg(0, 1) || g.rg(W, 0) == 0 || g.rg(W, 1) == 0) soften(&C, 96);
     }
-    if (dx < 8 && dy > 12) {
+    if (dx < kNarrowCols && dy >= kBarRows) {
         const int M = g.rg(W, 3 * dy / 16);
         if (M > 0 && g.dg(dx - M, 0) < 3 * dy / 16 && g.lg(0, 3 * dy / 4) + 1 >= g.lg(0, H - 1) &&
             g.rg(W, H - 1) >= g.rg(W, 3 * dy / 4))
             return;
     }
     const int r23 = 2 * dy / 3;
-    if (dx > 7 && g.row_g(r23) > 1 && g.row_g(r23, 0, dx / 2) >= 1 && g.row_g(r23, dx / 2, W) >= 1 && g.holes() &&
+    if (dx >= kNarrowCols && g.row_g(r23) > 1 && g.row_g(r23, 0, dx / 2) >= 1 && g.row_g(r23, dx / 2, W) >= 1 && g.holes() &&
         g.ctx->holes.entries[0].y_min > dy / 4)
         return;
     if (g.row_g(3 * dy / 4) > 1 && g.row_g(3 * dy / 4 - 1) > 1) {

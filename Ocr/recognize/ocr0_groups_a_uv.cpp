@@ -62,8 +62,8 @@ void test_u(const glyph_probe& g) {
     if (!u_arms_and_valley(g, &C) || !u_middle(g, &C)) return;
     if (g.row_g(dy / 4, 0, dx / 2) == 2 && g.row_g(H - dy / 4, dx - dx / 2, W) == 1) return;
     if (g.lg(0, H - dy / 16) < g.lg(0, H - dy / 8)) return;
-    if (dy > 15 && g.rg(W, dy / 8) + dx / 32 + 1 < g.rg(W, dy / 16)) return;
-    if (g.asc() && dy > 7 && !has_light(g.G, 0, W, H, H, g.cs)) {
+    if (dy >= kFineRows && g.rg(W, dy / 8) + dx / 32 + 1 < g.rg(W, dy / 16)) return;
+    if (g.asc() && dy > 7 && !g.paper_g(0, W, H, H)) {
         const int E = dx / 16;
         if (g.rg(W, 3 * dy / 4) > E && g.lg(0, 3 * dy / 4) > E && g.rg(W, dy / 2) > E && g.lg(0, dy / 2) > E) return;
     }
@@ -92,7 +92,7 @@ namespace {
 bool v_notch_and_arms(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
     const int o = dx / 2 + g.klg(dx / 2, 0);
-    const int r = run_length(g.G, o, 0, (dy + 1) / 2, g.cs, 0, RUN_DOWN);
+    const int r = g.dg(o, 0, (dy + 1) / 2);
     if (!(o <= 3 * dx / 4 && r - 1 >= dy / 4)) return false;
     const int xo = g.x0 + o, yr = g.y0 + r - 1;
     if (!g.ink_p(g.x0, xo, yr, yr) || !g.ink_p(xo, g.x1, yr, yr)) return false;

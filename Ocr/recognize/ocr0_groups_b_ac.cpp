@@ -96,7 +96,7 @@ int a_round(const glyph_probe& g) {
     // Entry gate: an outline as round on the right as on the left in every row is an o;
     // the stem of an a is straight.
     bool mirrored_sides = true;
-    for (int r = 0; r < dy && mirrored_sides; r++) mirrored_sides = abs(g.lg(0, r) - g.rg(W, r)) <= 1;
+    for (int r = 0; r < dy && mirrored_sides; r++) mirrored_sides = abs(g.lg(0, r) - g.rg(W, r)) <= kEdgeJitter;
     if (mirrored_sides) return 0;
     if (!g.ink_p(x0, xm, ym, ym) || !g.ink_p(x1 - dx / 2, x1, ym, ym)) return 0;
     if (!g.ink_p(xm, xm, y1 - dy / 2, y1) || !g.ink_p(xm, xm, y0, ym)) return 0;
@@ -243,11 +243,11 @@ int c_open_shape(const glyph_probe& g) {
             (g.crg(o + q + rr - 1, 1, o + q + rr - 1, dy / 2) > 1 || g.crg(o + q + rr, 1, o + q + rr, dy / 2) > 1))
             return -1;
     }
-    if (g.asc() && dy > 16 && 3 * dx < dy && 2 * g.lg(0, dy / 2) >= g.lg(0, dy - dy / 16 - 1) &&
+    if (g.asc() && dy > kFineRows && 3 * dx < dy && 2 * g.lg(0, dy / 2) >= g.lg(0, dy - dy / 16 - 1) &&
         g.row_g(dy / 4) < 2)
         return -1;
-    if (!has_light(g.P, x0, x0, y0, y1, g.cs) && !has_light(g.P, x0, x1, y0, y0, g.cs) &&
-        !has_light(g.P, x0, x1, y1, y1, g.cs) && !g.ink_p(x1, x1, y0 + 1, y1 - 1))
+    if (!g.paper_p(x0, x0, y0, y1) && !g.paper_p(x0, x1, y0, y0) && !g.paper_p(x0, x1, y1, y1) &&
+        !g.ink_p(x1, x1, y0 + 1, y1 - 1))
         return -1;
     if (g.asc() && dy > 7 && (g.rg(W, dy / 2) < dx / 2 || g.rg(W, dy / 2) < 3)) {
         const int q = g.lg(0, dy / 2) + dx / 8;
@@ -256,7 +256,7 @@ int c_open_shape(const glyph_probe& g) {
             return -1;
     }
     if (g.asc()) {
-        if (dy > 15 && dx > 7 && j - y0 - 1 < 9 * dy / 16 && i - y0 <= dy / 4 && g.dg(5 * dx / 8, j - y0 - 1) > 2 * dy / 8)
+        if (dy >= kFineRows && dx >= kNarrowCols && j - y0 - 1 < 9 * dy / 16 && i - y0 <= dy / 4 && g.dg(5 * dx / 8, j - y0 - 1) > 2 * dy / 8)
             return -2;  // a G after all
         if (!inner_corner(g, dx / 2, W - 1, 1, dy / 4 - 1)) soften(&v, 98);
         if (2 * dx < dy) soften(&v, 99);
@@ -264,7 +264,7 @@ int c_open_shape(const glyph_probe& g) {
     if (g.rg(W, dy / 2) < 6 * dx / 8) soften(&v, 98);
     const int top = g.dg(dx / 2, 0);
     if (!(g.rg(W, dy / 16) < dx / 2 || top <= dy / 8 || top < 3 || top >= dy / 2)) return -1;
-    if (dy >= 3 * dx && dy > 12) soften(&v, 99);
+    if (dy >= 3 * dx && dy >= kBarRows) soften(&v, 99);
     if (g.ug(W, H) == 0 && g.ug(dx / 2, H) > dy / 8) soften(&v, 95);
     if (g.dg(W, 0) == 0 && top > dy / 8) soften(&v, 95);
     const int low = g.lg(0, dy - dy / 8 - 1);

@@ -44,9 +44,9 @@ int outer_rows(const glyph_probe& g, bool mirrored) {
     return n;
 }
 
-// Narrower than 8 pixels, the bulge of a parenthesis and the point of a brace differ by a
-// column or two: neither is a clear shape there.
-int narrow_curve_certainty(const glyph_probe& g) { return g.dx < 8 ? 99 : 100; }
+// Narrower than that, the bulge of a parenthesis and the point of a brace differ by a column
+// or two: neither is a clear shape there.
+int narrow_curve_certainty(const glyph_probe& g) { return g.dx < kNarrowCols ? 99 : 100; }
 
 // <: two arms meeting at a point on the left, open on the right at mid-height.
 // Read mirrored: >.

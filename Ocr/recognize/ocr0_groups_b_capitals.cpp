@@ -117,7 +117,7 @@ int recog_H(glyph_context* context) {
     // Straight stems: both outer edges keep their columns (two touching f's do not).
     const int le = g.lg(0, dy / 2), re = g.rg(W, dy / 2);
     for (int r = dy / 8; r <= H - dy / 8; r++)
-        if (abs(g.lg(0, r) - le) > 1 || abs(g.rg(W, r) - re) > 1) return g.box->c;
+        if (abs(g.lg(0, r) - le) > kEdgeJitter || abs(g.rg(W, r) - re) > kEdgeJitter) return g.box->c;
     int bar = -1;
     for (int r = dy / 3; r <= 2 * dy / 3 && bar < 0; r++)
         if (g.row_g(r) == 1 && g.lg(0, r) <= dx / 5 && g.lg(0, r) + g.first_stroke(r) >= dx - dx / 5) bar = r;
@@ -143,7 +143,7 @@ int stem_with_arms(const glyph_probe& g, int arm_top) {
     const int edge = g.lg(0, dy / 2);
     if (edge > dx / 5) return 0;
     for (int r = dy / 8; r <= H - dy / 8; r++)
-        if (abs(g.lg(0, r) - edge) > 1) return 0;
+        if (abs(g.lg(0, r) - edge) > kEdgeJitter) return 0;
     // The upper arm reaches the right side near its top, the lower one at the foot.
     int arm = W;
     for (int r = arm_top; r <= arm_top + body / 5; r++)

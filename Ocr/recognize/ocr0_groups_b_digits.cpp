@@ -63,7 +63,7 @@ int one(const glyph_probe& g) {
     if (dy <= 6 || g.holes() > 0 || g.box->dots > 0) return 0;
     const int mid = 2 * dy / 3, left = g.lg(0, mid), width = g.first_stroke(mid);
     for (int r = dy / 3; r <= H - dy / 5; r++)
-        if (g.row_g(r) != 1 || abs(g.lg(0, r) - left) > 1 || abs(g.first_stroke(r) - width) > 1) return 0;
+        if (g.row_g(r) != 1 || abs(g.lg(0, r) - left) > kEdgeJitter || abs(g.first_stroke(r) - width) > kEdgeJitter) return 0;
     if (3 * width > dy || g.ink_g(left + width + 1, dx - 1, dy / 8, H - dy / 5)) return 0;
     // The flag: ink left of the stem that reaches well below the top.
     int depth = -1;

@@ -164,7 +164,7 @@ int vertical_bar(const glyph_probe& g) {
     if (dy <= 7 || g.holes() > 0 || dy < 5 * dx) return 0;
     const int left = g.lg(0, 0), width = g.first_stroke(0);
     for (int r = 0; r < dy; r++)
-        if (g.row_g(r) != 1 || abs(g.lg(0, r) - left) > 1 || abs(g.first_stroke(r) - width) > 1) return 0;
+        if (g.row_g(r) != 1 || abs(g.lg(0, r) - left) > kEdgeJitter || abs(g.first_stroke(r) - width) > kEdgeJitter) return 0;
     if (!g.has_lines()) return 96;
     return g.desc() && g.y0 <= g.box->m2 ? 100 : 0;
 }

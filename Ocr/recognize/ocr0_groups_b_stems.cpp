@@ -19,7 +19,7 @@ stem middle_stem(const glyph_probe& g, int r0, int r1) {
     s.width = g.first_stroke(mid);
     for (int r = r0; r <= r1; r++) {
         if (g.row_g(r) != 1) return stem{};
-        if (abs(g.lg(0, r) - s.left) > 1 || abs(g.first_stroke(r) - s.width) > 1 + g.dx / 16) return stem{};
+        if (abs(g.lg(0, r) - s.left) > kEdgeJitter || abs(g.first_stroke(r) - s.width) > kEdgeJitter + g.dx / 16) return stem{};
     }
     return s;
 }

@@ -25,6 +25,15 @@ int test_punctuation(glyph_context* ctx);
 // Best weight of the box's candidates, 0 without any.
 inline int best_weight(const char_box* b) { return b->num_ac > 0 ? b->alt_weights[0] : 0; }
 
+// Glyph sizes in pixels from which the tests read a detail; below them the detail is a pixel
+// or two, which noise and the threshold change at will. Proportions within the glyph are
+// fractions of dx and dy; these name the sizes where such a fraction becomes a whole pixel.
+constexpr int kFineRows = 16;   // a sixteenth of the height is a row: stroke ends, serifs, spurs
+constexpr int kBarRows = 13;    // an eighth is more than a row and a half: bars and arms apart
+constexpr int kNarrowCols = 8;  // an eighth of the width is a column: curves and gaps inside
+// How far the edge of a straight stroke may wander from row to row (antialiasing, threshold).
+constexpr int kEdgeJitter = 1;
+
 // The probes every recognizer (the groups and the punctuation tests) uses, on the cleaned
 // glyph G (frame coordinates) and on the page P (page coordinates). Horizontal runs are at
 // most dx-1, vertical ones dy-1 long, unless a length is given.
@@ -64,6 +73,9 @@ struct glyph_probe {
     int rp(int x, int y, int len = -1) const { return light_run(P, x, y, len < 0 ? W : len, cs, RUN_LEFT); }
     int up(int x, int y, int len = -1) const { return light_run(P, x, y, len < 0 ? H : len, cs, RUN_UP); }
     int dp(int x, int y, int len = -1) const { return light_run(P, x, y, len < 0 ? H : len, cs, RUN_DOWN); }
+    // Dark runs on P, rightwards and leftwards.
+    int klp(int x, int y, int len = -1) const { return dark_run(P, x, y, len < 0 ? W : len, cs, RUN_RIGHT); }
+    int krp(int x, int y, int len = -1) const { return dark_run(P, x, y, len < 0 ? W : len, cs, RUN_LEFT); }
 
     // Dark runs crossed: along a segment of G or of P, along rows and columns.
     int crg(int xa, int ya, int xb, int yb) const { return count_crossings(xa, xb, ya, yb, G, cs); }
@@ -75,9 +87,10 @@ struct glyph_probe {
     int row_p(int y, int xa, int xb) const { return crp(xa, y, xb, y); }
     int col_p(int x, int ya, int yb) const { return crp(x, ya, x, yb); }
 
-    // Ink (a dark pixel) in a rectangle, inclusive, on G and on P; paper (a light one) on P.
+    // Ink (a dark pixel) and paper (a light one) in a rectangle, inclusive, on G and on P.
     bool ink_g(int xa, int xb, int ya, int yb) const { return has_dark(G, xa, xb, ya, yb, cs); }
     bool ink_p(int xa, int xb, int ya, int yb) const { return has_dark(P, xa, xb, ya, yb, cs); }
+    bool paper_g(int xa, int xb, int ya, int yb) const { return has_light(G, xa, xb, ya, yb, cs); }
     bool paper_p(int xa, int xb, int ya, int yb) const { return has_light(P, xa, xb, ya, yb, cs); }
 
     // Reference lines known: the base line (m3), the descender line (m4).
