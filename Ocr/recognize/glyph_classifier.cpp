@@ -87,6 +87,9 @@ bool unsure(const char_box* b, int certainty) {
 // network names surely, and far more surely than the whole box, is taken.
 constexpr int kPairPermille = 700;  // each part at least this sure ...
 constexpr int kPairMargin = 200;    // ... and this much surer than the whole box
+// Two letters side by side are at most this many x-heights wide ("mm" about three and a half);
+// a wider box would have each of its columns tried as the cut.
+constexpr int kPairWidths = 4;
 // A box the network names at least this surely is one glyph and is not cut by the dividers;
 // on a line set upright (italics, whose letters touch and break more) a lesser certainty does.
 constexpr int kWholePermille = 950;
@@ -116,6 +119,7 @@ bool read_as_pair(const ocr_job* job, char_box* b, glyph_guess whole) {
     const pixel_map* page = &job->page;
     const int cs = job->options.cs, xh = b->m3 - b->m2 + 1, w = b->x1 - b->x0 + 1;
     if (b->m3 <= b->m2 || 5 * w < 4 * xh || w < 8) return false;  // narrower than a pair
+    if (w > kPairWidths * xh) return false;                          // wider than any pair
     int ink[512], least = 1 << 30;
     if (w > 512) return false;
     for (int x = b->x0; x <= b->x1; x++) {
