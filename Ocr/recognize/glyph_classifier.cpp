@@ -77,6 +77,8 @@ void layer(const float* in, int inputs, const signed char* weights, const float*
     for (int j = 0; j < outputs; j++) out[j] = out[j] * scale[j] + bias[j];
 }
 
+bool is_speck(const char_box* b) { return b->x1 - b->x0 + 1 < kMinSide && b->y1 - b->y0 + 1 < kMinSide; }
+
 bool unsure(const char_box* b, int certainty) {
     return b->c == UNKNOWN || b->num_ac == 0 || b->alt_weights[0] < certainty;
 }
@@ -145,7 +147,7 @@ bool read_as_pair(const ocr_job* job, char_box* b, glyph_guess whole) {
     for (int x = b->x0 + w / 4; x <= b->x1 - w / 4; x++) {
         if (ink[x - b->x0] > least + 1) continue;
         char_box l, r;
-        if (!part(b->x0, x, &l) || !part(x + 1, b->x1, &r)) continue;
+        if (!part(b->x0, x, &l) || !part(x + 1, b->x1, &r) || is_speck(&l) || is_speck(&r)) continue;
         const glyph_guess gl = classify_glyph(page, &l, cs), gr = classify_glyph(page, &r, cs);
         if (!part_may_be_letter(gl.code) || !part_may_be_letter(gr.code)) continue;
         const int sure = std::min(gl.permille, gr.permille);
@@ -229,7 +231,7 @@ int classify_unsure_glyphs(ocr_job* job) {
         const bool dotted = b->mod == kDotAbove;
         if ((b->num_ac > 0 && b->alt_strings[0]) || (b->mod != 0 && b->mod != 32 && !dotted)) continue;
         if (b->x1 - b->x0 > 8 * (b->y1 - b->y0 + 1)) continue;  // rules and underlines
-        if (b->x1 - b->x0 + 1 < kMinSide && b->y1 - b->y0 + 1 < kMinSide) continue;  // specks
+        if (is_speck(b)) continue;
         glyph_guess g = classify_glyph(&job->page, b, o.cs);
         if (o.verbose & 8) diag("\n# classifier %d %d: %c %d%%o", b->x0, b->y0, g.code, g.permille);
         if (!dotted && read_as_pair(job, b, g)) {
