@@ -50,17 +50,18 @@ int cut_box(char_box* b);
 inline int frame_start(const char_box* b, int k) { return k > 0 ? b->frame_end[k - 1] : 0; }
 inline int total_points(const char_box* b) { return b->num_frames > 0 ? b->frame_end[b->num_frames - 1] : 0; }
 
-// Candidates.
-void setac(char_box* b, int code, int weight);
-void setas(char_box* b, const char* text, int weight);
+struct ocr_job;
+
+// Candidates. The job's character filter (none without a job) keeps codes out.
+void setac(const ocr_job* job, char_box* b, int code, int weight);
+void setas(const ocr_job* job, char_box* b, const char* text, int weight);
 int testac(char_box* b, int code);
 void clear_candidates(char_box* b);
 bool char_filter_allows(const char* filter, int code);
 
-// Diagnostic listings.
-void dump_box(const char_box* b);
-void list_two_patterns(const char_box* a, const char_box* b);
-struct ocr_job;
+// Diagnostic listings, read with the job's threshold.
+void dump_box(const ocr_job* job, const char_box* b);
+void list_two_patterns(const ocr_job* job, const char_box* a, const char_box* b);
 void list_shapes(ocr_job* job);
 
 // Finds every connected component of the job's page; returns numC.

@@ -2,9 +2,8 @@
 
 #include <cstdarg>
 
-#include "Ocr/job.h"
-
 static FILE* g_diag = nullptr;
+static int g_verbose = 0;
 
 FILE* diag_stream() { return g_diag ? g_diag : stderr; }
 
@@ -17,4 +16,12 @@ void diag(const char* fmt, ...) {
     va_end(args);
 }
 
-int diag_verbose() { return current_job ? current_job->options.verbose : 0; }
+int diag_verbose() {
+    return g_verbose;
+}
+
+int set_diag_verbose(int verbose) {
+    const int before = g_verbose;
+    g_verbose = verbose;
+    return before;
+}

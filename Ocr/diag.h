@@ -7,5 +7,8 @@ FILE* diag_stream();
 // Sets the diagnostics stream (null = standard error again).
 void set_diag_stream(FILE* f);
 void diag(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// The running job's verbose bits (0 while no job runs).
+// The verbose bits of the job that runs (0 while none does), for helpers that write
+// diagnostics without a job at hand.
 int diag_verbose();
+// Sets them for a job's run; returns the ones before, which a nested run gives back.
+int set_diag_verbose(int verbose);

@@ -12,8 +12,6 @@
 #include "Ocr/input/pnm.h"
 #include "Ocr/progress.h"
 
-ocr_job* current_job = nullptr;
-
 void job_setup(ocr_job* job) {
     job->input_name = "-";
     job->options = job_options();
@@ -110,10 +108,9 @@ int ocr_recognize(const grey_picture& picture, const job_options& options, std::
     }
     ocr_job* job = new (std::nothrow) ocr_job;
     if (!job) return -1;
-    ocr_job* const outer = current_job;  // a caller's own job is current again afterwards
-    current_job = job;
     job_setup(job);
     job->options = options;
+    const int outer_verbose = set_diag_verbose(options.verbose);  // a caller's job gets its own back
     job->out = nullptr;
     job_setup_page(job);
     int r = (job->options.mode & MODE_DATABASE) && load_db(job) < 0 ? -2 : -1;
@@ -130,7 +127,7 @@ int ocr_recognize(const grey_picture& picture, const job_options& options, std::
             for_each_data(&job->text_lines, char, line) text->append(line_as_written(job, line));
     }
     job_release(job);
-    current_job = outer;
+    set_diag_verbose(outer_verbose);
     delete job;
     return r < 0 ? r : 0;
 }
@@ -143,11 +140,11 @@ int ocr_main_with_reader(int argc, char** argv, const page_reader* reader) {
         diag("malloc failed!\n");
         return -1;
     }
-    current_job = job;
     job_setup(job);
     job->reader = reader;
     int r = 0;
     const int options = parse_options(job, argc, argv);
+    const int outer_verbose = set_diag_verbose(job->options.verbose);
     if (options != OPTIONS_OK) {
         r = options == OPTIONS_STOP ? 0 : -1;
     } else {
@@ -169,7 +166,7 @@ int ocr_main_with_reader(int argc, char** argv, const page_reader* reader) {
         }
     }
     job_release(job);
-    current_job = nullptr;
+    set_diag_verbose(outer_verbose);
     delete job;
     return r < 0 ? r : 0;
 }

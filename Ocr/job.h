@@ -73,8 +73,6 @@ struct ocr_job {
     const page_reader* reader = nullptr;  // the host's reader of other formats, if any
 };
 
-extern ocr_job* current_job;
-
 // Mode bits.
 constexpr int MODE_DATABASE = 2, MODE_ZONING = 4, MODE_NO_COMPARE = 8, MODE_NO_DIVIDE = 16,
               MODE_NO_CONTEXT = 32, MODE_PACK = 64, MODE_EXTEND_DB = 128, MODE_NO_BUILTIN = 256,

@@ -118,6 +118,7 @@ const char* input_named(int argc, char** argv) {
 int parse_options(ocr_job* job, int argc, char** argv) {
     if (argc < 2) return show_banner(1);
     job_options& o = job->options;
+    const char* progress_name = nullptr;  // opened once "-o" has chosen the text output
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
         if (strcmp(a, "--help") == 0) return show_usage();
@@ -136,7 +137,9 @@ int parse_options(ocr_job* job, int argc, char** argv) {
             case 'i': job->input_name = value; break;
             case 'o': open_text_output(job, value); break;
             case 'e': open_log(job, value); break;
-            case 'x': progress_open(value); break;
+            case 'x':
+                progress_name = value;
+                break;
             case 'p': o.database_path = value; break;
             case 'f': {
                 int format = -1;
@@ -158,5 +161,6 @@ int parse_options(ocr_job* job, int argc, char** argv) {
             case 'u': o.unrecognized_marker = value; break;
         }
     }
+    if (progress_name) progress_open(progress_name, job->out);
     return OPTIONS_OK;
 }

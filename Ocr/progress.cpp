@@ -5,16 +5,14 @@
 #include <new>
 
 #include "Ocr/diag.h"
-#include "Ocr/job.h"
 
 namespace {
 FILE* g_file = nullptr;        // a file we opened
-bool g_standard_output = false;  // "-": the job's text output (standard output unless "-o")
+FILE* g_text_output = nullptr;  // "-": the job's text output (standard output unless "-o")
 const int kInterval = 10;      // seconds between reports
 
 FILE* progress_file() {
-    if (g_standard_output) return current_job && current_job->out ? current_job->out : stdout;
-    return g_file;
+    return g_text_output ? g_text_output : g_file;
 }
 }  // namespace
 
@@ -32,14 +30,14 @@ void progress_counter_free(progress_counter* c) { delete c; }
 void progress_close() {
     if (g_file) fclose(g_file);
     g_file = nullptr;
-    g_standard_output = false;
+    g_text_output = nullptr;
 }
 
-int progress_open(const char* name) {
+int progress_open(const char* name, FILE* text_output) {
     progress_close();
     if (!name || !*name) return 0;
     if (name[0] == '-' && name[1] == 0) {
-        g_standard_output = true;
+        g_text_output = text_output ? text_output : stdout;
         return 0;
     }
     g_file = fopen(name, "w");
@@ -61,7 +59,7 @@ void progress_step(int value, progress_counter* c) {
     if (2 * dt > 3 * kInterval) c->skip >>= 1;
     if (value != 0) {
         long elapsed = (long)(now - c->start);
-        const bool standard = g_standard_output || f == stdout || f == stderr || f == stdin;
+        const bool standard = g_text_output || f == stdout || f == stderr || f == stdin;
         fprintf(f, " progress %s %5d / %d  time[s] %5ld / %5ld  (skip=%d)%c", c->name, value, c->maximum,
                 elapsed, (long)c->maximum * elapsed / value, c->skip, standard ? '\r' : '\n');
     }

@@ -1,6 +1,7 @@
 // Progress output to a file or pipe, throttled to about one report per ten seconds.
 #pragma once
 
+#include <cstdio>
 #include <ctime>
 
 struct progress_counter {
@@ -14,7 +15,8 @@ struct progress_counter {
 
 progress_counter* progress_counter_new(const char* name, int maximum);
 void progress_counter_free(progress_counter* c);
-// Opens the progress file ("-" = standard output, "" = off); 0 or -1.
-int progress_open(const char* name);
+// Opens the progress file ("-" = the job's text output, standard output when null; "" = off);
+// 0 or -1.
+int progress_open(const char* name, FILE* text_output);
 void progress_close();
 void progress_step(int value, progress_counter* c);

@@ -44,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     set_diag_stream(sink);
     ocr_job* job = new ocr_job;
     job_setup(job);
-    current_job = job;
     job->options.database_path = dir.c_str();
     job->options.cs = 128;
     if (load_db(job) == 0) {
@@ -57,7 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         clear_candidates(&glyph);
     }
     job_release(job);
-    current_job = nullptr;
     delete job;
     set_diag_stream(nullptr);
     return 0;

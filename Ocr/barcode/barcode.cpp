@@ -116,10 +116,10 @@ int detect_barcode(ocr_job* job) {
                  r.bottom - r.top + 1, crossed, r.bars);
             if (crossed != r.bars) diag("\n# ... trouble: num_found_bars != num_cross");
         }
-        char* text = decode_barcode(u);
+        char* text = decode_barcode(u, cs);
         if (verbose) diag("\n# ... decoded as: %s", text ? text : kUnknownBarcode);
         clear_candidates(u);  // the element is the box's only reading
-        setas(u, text ? text : kUnknownBarcode, 99);
+        setas(job, u, text ? text : kUnknownBarcode, 99);
         free(text);
         const int removed = remove_merged_bars(job, u, r);
         if (verbose) diag("\n# ... removed boxes: %d", removed);
@@ -130,10 +130,9 @@ int detect_barcode(ocr_job* job) {
     return 0;
 }
 
-char* decode_barcode(char_box* box) {
+char* decode_barcode(char_box* box, int cs) {
     const pixel_map* p = box->image;
     if (!p || !p->data) return nullptr;
-    const int cs = current_job ? current_job->options.cs : 128;
     const int x0 = box->x0, x1 = box->x1, ym = (box->y0 + box->y1) / 2;
     const int n = count_crossings(x0, x1, ym, ym, p, cs);
     const int w = x1 - x0 + 1;

@@ -8,8 +8,9 @@ struct char_box;
 int detect_barcode(ocr_job* job);
 // Reads the add-ons right of EAN/UPC symbols that have none yet; returns how many were found.
 int find_missing_addons(ocr_job* job);
-// Reads the element widths along the box's middle row and runs the decoders; malloc'ed XML or null.
-char* decode_barcode(char_box* box);
+// Reads the element widths along the box's middle row (ink below cs) and runs the decoders;
+// malloc'ed XML or null.
+char* decode_barcode(char_box* box, int cs);
 
 struct pixel_map;
 // Element widths (bar, space, ..., bar, 0) read from the grey extremes along row ym between

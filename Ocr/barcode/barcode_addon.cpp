@@ -49,7 +49,7 @@ bool read_addon(ocr_job* job, const char_box* upc) {
     }
     if (parts == 0) return false;
     frame.image = &job->page;
-    char* text = decode_barcode(&frame);
+    char* text = decode_barcode(&frame, job->options.cs);
     const bool found = text && strncmp(text, "<barcode type=\"UPC_addon\"", 25) == 0;
     if (job->options.verbose) diag("\n# ... add-on search at %3d %3d: %s", frame.x0, frame.y0, found ? text : "none");
     if (found) {
@@ -66,7 +66,7 @@ bool read_addon(ocr_job* job, const char_box* upc) {
         keep->x0 = frame.x0, keep->x1 = frame.x1, keep->y0 = frame.y0, keep->y1 = frame.y1;
         keep->c = PICTURE;
         clear_candidates(keep);
-        setas(keep, text, 99);
+        setas(job, keep, text, 99);
     }
     free(text);
     return found;

@@ -360,7 +360,7 @@ bool read_symbol(ocr_job* job, const pixel_map* p, const char_box* frame, int cs
     memcpy(text + pos, kElementTail, sizeof kElementTail);
     if (verbose) diag("\n# ... decoded as: %s", text);
     clear_candidates(v);  // the element is the symbol's only reading
-    setas(v, text, 99);
+    setas(job, v, text, 99);
     free(text), free(codewords), free(trace), free(grid);
     return true;
 }
@@ -389,6 +389,26 @@ bool may_be_turned_symbol(const pixel_map* page, const char_box* v, int cs) {
     return across >= 2 && down >= 2 && across + down >= 6;
 }
 
+// The minimum (or maximum) of each value of a line of n values (stride apart) and of its
+// neighbours within the radius, the window clipped at the line's ends. A queue of indices whose
+// values only rise (fall) keeps each step constant work, whatever the radius: a page of texture
+// gives many big candidates. queue holds n indices.
+void sliding_extreme(const int* in, size_t stride, int n, int radius, bool minimum, int* out, int* queue) {
+    auto better = [&](int a, int b) { return minimum ? a <= b : a >= b; };
+    int head = 0, tail = 0;  // queue[head, tail)
+    for (int j = 0; j < n + radius; j++) {
+        if (j < n) {
+            const int value = in[(size_t)j * stride];
+            while (tail > head && better(value, in[(size_t)queue[tail - 1] * stride])) tail--;
+            queue[tail++] = j;
+        }
+        const int i = j - radius;
+        if (i < 0) continue;
+        while (queue[head] < i - radius) head++;
+        out[(size_t)i * stride] = in[(size_t)queue[head] * stride];
+    }
+}
+
 // Contrast against the neighbourhood: each pixel against the midpoint between the lightest
 // and the darkest (3 x 3 smoothed) grey within the radius, scaled by their difference; below
 // 128 is ink. A local mean would be pulled up by the quiet zone beside the symbol's edge and
@@ -405,24 +425,16 @@ std::vector<uint8_t> local_contrast(const pixel_map* page, int x0, int y0, int w
         }
     // Separable minimum and maximum filters: along the rows, then down the columns.
     std::vector<int> row_min((size_t)w * h), row_max((size_t)w * h), lo((size_t)w * h), hi((size_t)w * h);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            int mn = 255, mx = 0;
-            for (int k = std::max(0, x - radius); k <= std::min(w - 1, x + radius); k++) {
-                mn = std::min(mn, smooth[(size_t)y * w + k]);
-                mx = std::max(mx, smooth[(size_t)y * w + k]);
-            }
-            row_min[(size_t)y * w + x] = mn, row_max[(size_t)y * w + x] = mx;
-        }
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            int mn = 255, mx = 0;
-            for (int k = std::max(0, y - radius); k <= std::min(h - 1, y + radius); k++) {
-                mn = std::min(mn, row_min[(size_t)k * w + x]);
-                mx = std::max(mx, row_max[(size_t)k * w + x]);
-            }
-            lo[(size_t)y * w + x] = mn, hi[(size_t)y * w + x] = mx;
-        }
+    std::vector<int> queue(std::max(w, h));
+    for (int y = 0; y < h; y++) {
+        const size_t row = (size_t)y * w;
+        sliding_extreme(&smooth[row], 1, w, radius, true, &row_min[row], queue.data());
+        sliding_extreme(&smooth[row], 1, w, radius, false, &row_max[row], queue.data());
+    }
+    for (int x = 0; x < w; x++) {
+        sliding_extreme(&row_min[x], w, h, radius, true, &lo[x], queue.data());
+        sliding_extreme(&row_max[x], w, h, radius, false, &hi[x], queue.data());
+    }
     std::vector<uint8_t> out((size_t)w * h);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
@@ -471,13 +483,19 @@ void projection_extent(const std::vector<float>& h, int first_share, int last_sh
     while (*last > *first && 10 * h[*last] < last_share * full) --*last;
 }
 
-bool straighten_symbol(const pixel_map* page, const char_box* v, upright_symbol* out) {
+// straighten_symbol's share of the page: the area of the regions it may still search. Its work
+// grows with the region's area; a page of texture gives many big overlapping candidates, a page
+// of text or symbols few small ones.
+constexpr int kStraightenPages = 2;
+
+bool straighten_symbol(const pixel_map* page, const char_box* v, long* area_left, upright_symbol* out) {
     const int w = v->x1 - v->x0 + 1, h = v->y1 - v->y0 + 1, size = std::max(w, h);
     const int margin = size / 6 + 4;
     const int rx0 = std::max(0, v->x0 - margin), ry0 = std::max(0, v->y0 - margin);
     const int rx1 = std::min(page->width - 1, v->x1 + margin), ry1 = std::min(page->height - 1, v->y1 + margin);
     const int rw = rx1 - rx0 + 1, rh = ry1 - ry0 + 1;
-    if (rw < 8 || rh < 8) return false;
+    if (rw < 8 || rh < 8 || (long)rw * rh > *area_left) return false;
+    *area_left -= (long)rw * rh;
     const std::vector<uint8_t> contrast = local_contrast(page, rx0, ry0, rw, rh, size / 4 + 2);
     const float cx = (float)(rw / 2), cy = (float)(rh / 2);
     std::vector<dark_point> points;
@@ -643,9 +661,9 @@ void fit_frame(upright_symbol* u, const clock_tracks& t) {
 // codewords accept the reading; v's frame then covers the turned symbol. The finder's edges
 // may be off by a pixel or two after resampling: frames moved in by up to two page pixels at
 // the finder's sides are tried, each fitted to the modules.
-bool read_resampled_symbol(ocr_job* job, char_box* v) {
+bool read_resampled_symbol(ocr_job* job, char_box* v, long* area_left) {
     upright_symbol u;
-    if (!straighten_symbol(&job->page, v, &u)) return false;
+    if (!straighten_symbol(&job->page, v, area_left, &u)) return false;
     const char_box base = u.frame;
     for (int left = 0; left <= 2 * kUprightScale; left++)
         for (int bottom = 0; bottom <= 2 * kUprightScale; bottom++) {
@@ -757,6 +775,7 @@ bool append_datamatrix_codeword(char* text, int* pos, int capacity, int codeword
 void detect_datamatrix(ocr_job* job) {
     const int verbose = job->options.verbose, cs = job->options.cs;
     const pixel_map* page = &job->page;
+    long straighten_area_left = (long)kStraightenPages * page->width * page->height;
     if (verbose) diag("# barcode.c detect_barcode search datamatrix ");
     for_each_data(&job->boxes, char_box, v) {
         clock_tracks t;
@@ -766,7 +785,8 @@ void detect_datamatrix(ocr_job* job) {
         // a straight symbol still shows its codewords as read.
         const bool straight = find_symbol(page, v, cs, &t);
         bool done = straight && read_symbol(job, page, v, cs, false, true, v, t);
-        if (!done && (straight || may_be_turned_symbol(page, v, cs))) done = read_resampled_symbol(job, v);
+        if (!done && (straight || may_be_turned_symbol(page, v, cs)))
+            done = read_resampled_symbol(job, v, &straighten_area_left);
         if (!done && straight) done = read_symbol(job, page, v, cs, false, false, v, t);
         if (!done) continue;
         const int removed = remove_boxes_inside(job, v);

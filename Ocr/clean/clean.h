@@ -42,5 +42,5 @@ char_box* split_box(ocr_job* job, char_box* b, int left_end_plus1, int right_sta
 
 // Recognises a cut-out part for try_divide_unknown: fills its candidates and returns its code.
 // The default runs the built-in glyph recognizers (whatletter).
-using part_recognizer = int (*)(char_box* part);
+using part_recognizer = int (*)(const ocr_job* job, char_box* part);
 void set_part_recognizer(part_recognizer r);  // null restores the default

@@ -33,7 +33,7 @@ int divide_vertical_glued_boxes(ocr_job* job, int mode) {
         }
         if (!completing) continue;
         if (verbose & 2) diag("\n# divide box below y=%4d", q->m4 - q->y0);
-        if (verbose & 6) dump_box(q);
+        if (verbose & 6) dump_box(job, q);
         char_box* upper = box_copy(q);
         if (!upper) continue;
         upper->y1 = q->m4;
@@ -59,8 +59,8 @@ int divide_vertical_glued_boxes(ocr_job* job, int mode) {
 
 namespace {
 
-int default_recognizer(char_box* part) {
-    return whatletter(part, current_job ? current_job->options.cs : 0, 0);
+int default_recognizer(const ocr_job* job, char_box* part) {
+    return whatletter(job, part, job->options.cs);
 }
 
 part_recognizer g_recognizer = default_recognizer;
@@ -96,7 +96,7 @@ part_result recognise_part(division* d, int x0, int x1) {
     cut_box(part);
     clear_candidates(part);
     part->c = UNKNOWN;
-    r.code = g_recognizer(part);
+    r.code = g_recognizer(d->job, part);
     r.weight = r.code == UNKNOWN ? 0 : testac(part, r.code);
     box_free(part);
     return r;
@@ -162,7 +162,7 @@ void offer_division(division* d, int count) {
         strncat(text, t ? t : "", 20);
     }
     if (d->job->options.verbose) diag("\n split result= %s (%3d) ", text, v);
-    setas(d->box, text, v);
+    setas(d->job, d->box, text, v);
 }
 
 // Depth-first search for the next part starting at column `start` with cuts from `first_cut`.
@@ -245,7 +245,7 @@ int try_divide_unknown(ocr_job* job, int mode) {
         if (count_crossings(b->x0, b->x1, mid, mid, p, cs) < 2) continue;
         if (verbose & 2)
             diag("\n#\n# divide box: %4d %4d %3d %3d\n", b->x0, b->y0, b->x1 - b->x0 + 1, b->y1 - b->y0 + 1);
-        if (verbose & 4) dump_box(b);
+        if (verbose & 4) dump_box(job, b);
         division d{job, b, c0, 0, certainty, verbose, {}};
         search_parts(&d, 0, b->x0, b->x0 + 3, 100);
     }

@@ -1,6 +1,10 @@
 // Gluing: holes back into their characters, and broken pieces (dots, bars, split strokes)
 // onto the character they belong to.
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <map>
+#include <vector>
 
 #include "Ocr/clean/clean.h"
 #include "Ocr/diag.h"
@@ -162,6 +166,74 @@ int glue_holes_inside_chars(ocr_job* job) {
     return 0;
 }
 
+namespace {
+
+// The boxes of each line, in list order and by their centres: the glue tests pair boxes of one
+// line only, and a page of specks has thousands of boxes on a line (every box against every
+// other took seconds).
+class line_boxes {
+public:
+    explicit line_boxes(ocr_list* boxes) {
+        int order = 0;
+        for_each_data(boxes, char_box, b) {
+            lines_[b->line].push_back(b);
+            by_centre_[b->line].push_back({b->x0 + b->x1, order++, b});
+        }
+        for (auto& [line, entries] : by_centre_) std::sort(entries.begin(), entries.end());
+    }
+    std::vector<char_box*>& of(int line) { return lines_[line]; }
+
+    // The box of f's line whose centre is nearest to f's (the first in list order of those as
+    // near) among those that pass; null when none does.
+    template <class Pass>
+    char_box* nearest(const char_box* f, Pass pass) {
+        const std::vector<entry>& v = by_centre_[f->line];
+        const int centre = f->x0 + f->x1;
+        size_t right = std::lower_bound(v.begin(), v.end(), entry{centre, INT_MIN, nullptr}) - v.begin();
+        size_t left = right;  // v[left - 1] is the next one on the left
+        const entry* best = nullptr;
+        int best_distance = 0;
+        while (left > 0 || right < v.size()) {
+            const bool take_left =
+                right == v.size() || (left > 0 && centre - v[left - 1].centre <= v[right].centre - centre);
+            const entry& e = take_left ? v[--left] : v[right++];
+            const int distance = abs(e.centre - centre);
+            if (best && distance > best_distance) break;
+            if (e.box == f || !pass(e.box)) continue;
+            if (!best || distance < best_distance || e.order < best->order) best = &e, best_distance = distance;
+        }
+        return best ? best->box : nullptr;
+    }
+
+    // Glues other into target, both of one line; other leaves the page's boxes and this index.
+    void glue_into(ocr_job* job, char_box* target, char_box* other) {
+        std::vector<char_box*>& line = lines_[other->line];
+        line.erase(std::find(line.begin(), line.end(), other));
+        std::vector<entry>& v = by_centre_[other->line];
+        v.erase(find_entry(v, other));
+        auto own = find_entry(v, target);
+        const int order = own->order;
+        v.erase(own);
+        glue(job, target, other);
+        const entry moved{target->x0 + target->x1, order, target};
+        v.insert(std::lower_bound(v.begin(), v.end(), moved), moved);
+    }
+
+private:
+    struct entry {
+        int centre, order;
+        char_box* box;
+        bool operator<(const entry& o) const { return centre != o.centre ? centre < o.centre : order < o.order; }
+    };
+    static std::vector<entry>::iterator find_entry(std::vector<entry>& v, const char_box* b) {
+        return std::find_if(v.begin(), v.end(), [b](const entry& e) { return e.box == b; });
+    }
+    std::map<int, std::vector<char_box*>> lines_;
+    std::map<int, std::vector<entry>> by_centre_;
+};
+
+}  // namespace
+
 int glue_broken_chars(ocr_job* job) {
     const bool verbose = job->options.verbose != 0;
     const bool detail = (job->options.verbose & 7) != 0;
@@ -170,6 +242,7 @@ int glue_broken_chars(ocr_job* job) {
     progress_counter* pc = progress_counter_new("glue_broken_chars", job->boxes.n);
     if (verbose) diag("# glue broken chars nC= %d\n# ...", job->numC);
     int fragments = 0, found = 0, rest = 0, done = 0;
+    line_boxes lines(&job->boxes);
     for_each_data(&job->boxes, char_box, f) {
         progress_step(done++, pc);
         if (f->c == PICTURE || f->num_subboxes > 7 || !f->image) continue;
@@ -180,24 +253,16 @@ int glue_broken_chars(ocr_job* job) {
         // 1. Fragments of "=;:", dots and accents: glue onto the nearest box of the line.
         if (2 * h < m4 - m1 && (m2 + m3 >= 2 * f->y1 || 2 * f->y0 >= m2 + m3)) {
             found++;
-            char_box* k = nullptr;
-            int best = 0;
-            if (f->line >= 0) for_each_data(&job->boxes, char_box, o) {
-                    if (o == f || o->c == PICTURE || o->line != f->line || o->line < 0) continue;
-                    if (o->x1 - o->x0 < f->x1 - f->x0 && o->y1 - o->y0 < h) continue;
-                    // Centre to centre: the other bar of an = lies right under its fellow, while
-                    // the letter before it may end nearer to the bar's left end.
-                    const int d = abs(o->x0 + o->x1 - f->x0 - f->x1);
-                    if (!k || d < best) {
-                        k = o;
-                        best = d;
-                    }
-                }
+            // Centre to centre: the other bar of an = lies right under its fellow, while the
+            // letter before it may end nearer to the bar's left end.
+            char_box* k = f->line < 0 ? nullptr : lines.nearest(f, [&](const char_box* o) {
+                return o->c != PICTURE && !(o->x1 - o->x0 < f->x1 - f->x0 && o->y1 - o->y0 < h);
+            });
             if (k && fragment_belongs(job, f, k)) {
                 if (detail)
                     diag(" glue objects (%3d %3d %+3d %+3d) (%3d %3d %+3d %+3d) =;:\n# ...", f->x0, f->y0,
                          f->x1 - f->x0, f->y1 - f->y0, k->x0, k->y0, k->x1 - k->x0, k->y1 - k->y0);
-                glue(job, f, k);
+                lines.glue_into(job, f, k);
                 job->numC--;
                 fragments++;
                 continue;
@@ -205,23 +270,28 @@ int glue_broken_chars(ocr_job* job) {
         }
         // 2. Broken "w" or "K": a piece that touches its left neighbour at the bottom corner.
         if (2 * f->y1 < m2 + m3 && 2 * h < m2 + m3) {
-            for_each_data(&job->boxes, char_box, m) {
-                if (m == f || m->c == PICTURE || m->line != f->line || m->x1 != f->x0 - 1) continue;
+            std::vector<char_box*>& line = lines.of(f->line);
+            for (size_t i = 0; i < line.size(); i++) {
+                char_box* m = line[i];
+                if (m == f || m->c == PICTURE || m->x1 != f->x0 - 1) continue;
                 if (!is_dark(page, f->x0, f->y1, cs)) continue;
                 if (!(area_colours(f->x0 - 2, f->x0 - 1, f->y1, f->y1 + 2, page, cs, 1) & 1)) continue;
                 put_pixel_bits(f->image, f->x0, f->y1 + 1, 63, 0);
                 if (detail)
                     diag(" glue objects (%3d %3d %+3d %+3d) (%3d %3d %+3d %+3d) w'K'\n# ...", f->x0, f->y0,
                          f->x1 - f->x0, f->y1 - f->y0, m->x0, m->y0, m->x1 - m->x0, m->y1 - m->y0);
-                glue(job, f, m);
+                lines.glue_into(job, f, m);
+                i--;  // the next box has moved into m's place
                 job->numC--;
                 rest++;
             }
         }
         // 3. Broken "n" or "h": the left stem came apart from the arch.
         if (looks_like_n_remainder(f, page, cs)) {
-            for_each_data(&job->boxes, char_box, o) {
-                if (o == f || o->c == PICTURE || o->line != f->line) continue;
+            std::vector<char_box*>& line = lines.of(f->line);
+            for (size_t i = 0; i < line.size(); i++) {
+                char_box* o = line[i];
+                if (o == f || o->c == PICTURE) continue;
                 if (!(f->x0 - 3 < o->x1 && o->x1 < f->x0 + 2) || abs(o->y1 - m3) >= 2) continue;
                 if (detail)
                     diag(" glue objects (%3d %3d %+3d %+3d) (%3d %3d %+3d %+3d) nh\n# ...", f->x0, f->y0,
@@ -230,7 +300,8 @@ int glue_broken_chars(ocr_job* job) {
                 if (h < 2 * v) continue;
                 put_pixel_bits(f->image, f->x0 - 1, f->y0 + v, 63, 0);
                 put_pixel_bits(f->image, f->x0 - 1, f->y0 + v + 1, 63, 0);
-                glue(job, f, o);
+                lines.glue_into(job, f, o);
+                i--;
                 job->numC--;
                 rest++;
             }

@@ -88,7 +88,7 @@ void cut_serifs(ocr_job* job, char_box* b, const edge& e, serif_counts* n) {
                     n->corrected++;
                     if (verbose) {
                         diag("\n");
-                        dump_box(b);
+                        dump_box(job, b);
                         diag("# melted serifs corrected on %d %d j1=%d j3=%d", cut - b->x0, e.row - b->y0,
                              j0 - b->x0, j1 - b->x0);
                     }

@@ -59,10 +59,10 @@ int ask_db_question(ocr_job* job, char_box* box, int result) {
 
     const int code = answer_code((const unsigned char*)answer, len);
     if (code > 0) {
-        setac(box, code, 100);
+        setac(job, box, code, 100);
         result = code;
     } else {
-        setas(box, answer, 100);
+        setas(job, box, answer, 100);
         result = '_';
     }
     char_box* pattern = pattern_from_box(box);

@@ -65,8 +65,10 @@ int ocr_db(ocr_job* job, char_box* box) {
             if (d <= 99 && 100 - d >= job->options.certainty) {
                 for (int i = 0; i < pattern->num_ac; i++) {
                     const int w = pattern->alt_weights[i] * (100 - d) / 100;
-                    if (pattern->alt_strings[i]) setas(box, pattern->alt_strings[i], w);
-                    else setac(box, pattern->alt_codes[i], w);
+                    if (pattern->alt_strings[i])
+                        setas(job, box, pattern->alt_strings[i], w);
+                    else
+                        setac(job, box, pattern->alt_codes[i], w);
                 }
                 result = pattern->num_ac > 0 ? pattern->alt_codes[0] : pattern->c;
                 if (verbose)

@@ -156,7 +156,7 @@ int read_pnm(const char* name, pixel_map* result, int verbose) {
     if (verbose) {
         diag("# PNM P%c h*w=%d*%d c=%lld head=%ld", c2, height, width, maxval, ftell(f));
         if (type == 4 && width % 8) diag(" PBM2PGM nx %d", (width + 7) / 8 * 8);
-        fflush(current_job && current_job->out ? current_job->out : stdout);
+        fflush(nullptr);  // the text written so far comes before these lines
     }
     const long long pixels = (long long)width * height;
     if (pixels > INT_MAX || (double)pixels != (double)width * (double)height) {

@@ -90,10 +90,10 @@ int adjust_text_lines(ocr_job* job, int mode) {
             if (code >= 32 && code <= 126 && strchr("cCoOpPsSuUvVwWxXyYzZ", code)) {
                 const int t = b->y0 - c, weight = (b->alt_weights[0] + 101) / 2;
                 if (t < (lt.m1[i] + lt.m2[i]) / 2 && code >= 'a' && code <= 'z') {
-                    setac(b, code - 'a' + 'A', weight);
+                    setac(job, b, code - 'a' + 'A', weight);
                     changed++;
                 } else if (t > (lt.m1[i] + lt.m2[i] + 1) / 2 && code >= 'A' && code <= 'Z') {
-                    setac(b, code - 'A' + 'a', weight);
+                    setac(job, b, code - 'A' + 'a', weight);
                     changed++;
                 }
             }

@@ -24,12 +24,15 @@ bool outline_point_in_cell(const char_box* b, int x, int y, int step_x, int step
 
 }  // namespace
 
-void dump_box(const char_box* b) {
+// Without a job the listing reads at the usual threshold.
+constexpr int kListingThreshold = 160;
+
+void dump_box(const ocr_job* job, const char_box* b) {
     if (!b) return;
-    const int cs = current_job ? current_job->options.cs : 160;
+    const int cs = job ? job->options.cs : kListingThreshold;
     const int w = b->x1 - b->x0 + 1, h = b->y1 - b->y0 + 1;
     diag("\n# list box      x= %4d %4d d= %3d %3d r= %3d %3d nrun=%d p=%p", b->x0, b->y0, w, h, b->x - b->x0,
-         b->y - b->y0, current_job ? current_job->nrun : 0, (const void*)b);
+         b->y - b->y0, job ? job->nrun : 0, (const void*)b);
     diag("\n#  dots=%d boxes=%d subboxes=%d c=%s mod=%s line=%d m= %d %d %d %d", b->dots, b->num_boxes,
          b->num_subboxes, code_to_text(b->c, FMT_ASCII), code_to_text(b->mod, FMT_ASCII), b->line,
          b->m1 ? b->m1 - b->y0 : 0, b->m2 ? b->m2 - b->y0 : 0, b->m3 ? b->m3 - b->y0 : 0,
@@ -72,11 +75,11 @@ void dump_box(const char_box* b) {
     }
 }
 
-void list_two_patterns(const char_box* a, const char_box* b) {
+void list_two_patterns(const ocr_job* job, const char_box* a, const char_box* b) {
     static const char kCells[] = "OXXXXxx@.,,,,,,,";
     diag("\n# list 2 patterns");
     const int ha = a->y1 - a->y0 + 1, hb = b->y1 - b->y0 + 1;
-    const int cs = current_job ? current_job->options.cs : 160;
+    const int cs = job ? job->options.cs : kListingThreshold;
     for (int j = 0; j < (ha > hb ? ha : hb); j++) {
         diag("\n# ");
         for (const char_box* box : {a, b}) {
@@ -112,7 +115,7 @@ void list_shapes(ocr_job* job) {
                  b->x1 - b->x0 + 1, b->y1 - b->y0 + 1, b->num_frames, b->num_ac, b->c,
                  code_to_text(b->c, FMT_ASCII));
             if (candidate_listed) diag("\n#            box found in charlist");
-            if (job->options.verbose & 4) dump_box(b);
+            if (job->options.verbose & 4) dump_box(job, b);
         }
         index++;
     }

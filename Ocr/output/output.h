@@ -11,7 +11,7 @@ const char* code_to_text(int code, int format);
 
 int check_word_pitch(ocr_job* job);
 int insert_spaces(pixel_map* page, ocr_job* job);
-int change_char(char_box* b, int code);
+int change_char(const ocr_job* job, char_box* b, int code);
 int context_correction(ocr_job* job);
 int store_boxtree_to_lines(ocr_job* job, int mode);
 

@@ -1,5 +1,6 @@
 // Assembles the output text lines of a page in the job's format.
 #include <cstdarg>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,15 +70,17 @@ void append_text(text_buffer* buf, const char* text) {
     }
     const int length = (int)strlen(text);
     if (length + buf->used + 1 >= buf->capacity) {
-        int capacity = buf->capacity + 512;
-        while (length + buf->used + 1 >= capacity) capacity += 512;
-        char* grown = (char*)realloc(buf->text, capacity);
+        // Doubling keeps a long line (an XML page of thousands of boxes) from being copied
+        // again at every step.
+        long capacity = buf->capacity > 256 ? 2L * buf->capacity : 512;
+        while ((long)length + buf->used + 1 >= capacity) capacity *= 2;
+        char* grown = capacity <= INT_MAX ? (char*)realloc(buf->text, capacity) : nullptr;
         if (!grown) {
             diag("realloc failed!\n");
             return;
         }
         buf->text = grown;
-        buf->capacity = capacity;
+        buf->capacity = (int)capacity;
     }
     memcpy(buf->text + buf->used, text, length + 1);
     buf->used += length;

@@ -46,7 +46,9 @@ void insert_candidate(char_box* b, int code, char* text, int weight) {
     if (at == 0) b->c = (uint16_t)code;
 }
 
-const char* char_filter() { return current_job ? current_job->options.char_filter : nullptr; }
+const char* char_filter(const ocr_job* job) {
+    return job ? job->options.char_filter : nullptr;
+}
 
 }  // namespace
 
@@ -60,14 +62,14 @@ void clear_candidates(char_box* b) {
     b->num_ac = 0;
 }
 
-void setac(char_box* b, int code, int weight) {
+void setac(const ocr_job* job, char_box* b, int code, int weight) {
     if (!b) {
         diag("\nDBG: This is a bad call to setac()!");
         return;
     }
     if (!count_is_sane(b)) {
         diag("\nDBG: This is a bad call to setac()!");
-        if (diag_verbose() & 6) dump_box(b);
+        if (diag_verbose() & 6) dump_box(job, b);
         b->num_ac = kCandidateSlots;  // free every slot
         clear_candidates(b);
     }
@@ -75,7 +77,7 @@ void setac(char_box* b, int code, int weight) {
         diag("\nDBG: setac(0) makes no sense!");
         return;
     }
-    const char* filter = char_filter();
+    const char* filter = char_filter(job);
     if (filter && !char_filter_allows(filter, code)) return;
     if (b->mod != 0 && b->mod != 32) {
         const int composed = compose(code, b->mod);
@@ -92,7 +94,7 @@ void setac(char_box* b, int code, int weight) {
     insert_candidate(b, code, nullptr, weight);
 }
 
-void setas(char_box* b, const char* text, int weight) {
+void setas(const ocr_job* job, char_box* b, const char* text, int weight) {
     if (!b || !count_is_sane(b)) {
         diag("\nDBG: There is something wrong with setas()!");
         if (!b) return;
@@ -107,7 +109,7 @@ void setas(char_box* b, const char* text, int weight) {
         diag("\nDBG: setas(\"\") makes no sense! x= %d %d", b->x0, b->y0);
         return;
     }
-    const char* filter = char_filter();
+    const char* filter = char_filter(job);
     if (filter && text[1] == 0 && (unsigned char)text[0] < 128 && !char_filter_allows(filter, text[0])) return;
     for (int i = 0; i < b->num_ac; i++)
         if (b->alt_strings[i] && strcmp(b->alt_strings[i], text) == 0) {

@@ -85,14 +85,14 @@ int compare_chars(ocr_job* job, int mode) {
                 }
                 if (best < 10) {
                     int weight = weight_or(match, 97) - best;
-                    setac(box1, fit, weight < 1 ? 1 : weight);
+                    setac(job, box1, fit, weight < 1 ? 1 : weight);
                     found++;
                 }
                 if (best < 50 && (verbose & 7)) {
                     diag("\n#  L%02d best fit was %04x=%c dist=%3d%% i=%d", box1->line, fit, printable(fit, 127), best,
                          found);
                     if (match->num_ac > 0) diag(" w= %3d%%", match->alt_weights[0]);
-                    if ((verbose & 4) && best < 10) list_two_patterns(box1, match);
+                    if ((verbose & 4) && best < 10) list_two_patterns(job, box1, match);
                 }
             }
             progress_step(n_c, pc);
@@ -124,7 +124,7 @@ void list_classes(ocr_job* job, const pixel_map* page, int cs) {
         }
         sum += members;
         diag(" no %d char %4d %5d times maxdist=%d\n", listed, first->number, members, max_d);
-        list_two_patterns(first, farthest);
+        list_two_patterns(job, first, farthest);
         diag(" no %d char %4d %5d times sum=%d\n", listed, first->number, members, sum);
         listed++;
     }

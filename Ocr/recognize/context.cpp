@@ -19,14 +19,14 @@ const char kDigitLike[] = "O0I123456789";
 
 }  // namespace
 
-int change_char(char_box* b, int code) {
+int change_char(const ocr_job* job, char_box* b, int code) {
     const int w = testac(b, code);
     if (diag_verbose())
         diag("\n#  change %s (%d) to %s (%d to %d) at (%d,%d)", code_to_text(b->c, FMT_ASCII),
              b->num_ac ? b->alt_weights[0] : 0, code_to_text(code, FMT_ASCII), w, (w + 101) / 2, b->x0, b->y0);
     if (w == 0 || code == b->c) return 0;
     const int before = b->c;
-    setac(b, code, (w + 101) / 2);
+    setac(job, b, code, (w + 101) / 2);
     return b->c != before;
 }
 
@@ -45,7 +45,7 @@ int context_correction(ocr_job* job) {
             if (P->x0 < B->x0) B->x0 = P->x0;
             if (P->y0 < B->y0) B->y0 = P->y0;
             if (P->y1 > B->y1) B->y1 = P->y1;
-            setac(B, '"', B->num_ac ? B->alt_weights[0] : 100);
+            setac(job, B, '"', B->num_ac ? B->alt_weights[0] : 100);
             B->c = '"';
             list_remove(boxes, P);
             box_free(P);
@@ -59,34 +59,34 @@ int context_correction(ocr_job* job) {
             const char_box* before_p =
                 node->previous->previous != &boxes->start ? (char_box*)node->previous->previous->data : nullptr;
             if (is_letter(nc) && nc != 'i' && (pc == '\n' || (pc == ' ' && before_p && before_p->c == '.'))) {
-                corrected += change_char(B, 'I');
+                corrected += change_char(job, B, 'I');
             } else if (B->c != '1' && one_of(nc, "bcdfghjklmnpqrstvwxz") && (pc == '"' || pc == ' ' || pc == '\n')) {
-                corrected += change_char(B, 'I');
+                corrected += change_char(job, B, 'I');
             } else if (one_of(nc, "aeiouy")) {
-                corrected += change_char(B, 'l');
+                corrected += change_char(job, B, 'l');
             } else if (is_upper(nc) && !one_of(nc, kDigitLike) && !one_of(pc, kDigitLike)) {
-                corrected += change_char(B, 'I');
+                corrected += change_char(job, B, 'I');
             } else if (is_lower(pc)) {
-                corrected += change_char(B, 'l');
+                corrected += change_char(job, B, 'l');
             } else if (is_digit(pc) || is_digit(nc) || (nc == 'O' && !is_letter(pc))) {
-                corrected += change_char(B, '1');
+                corrected += change_char(job, B, '1');
             }
         }
         // 2. the first box of the list; O against 0 and S against 5
         if (one_of(B->c, "Il|") && N && !P) {
             if ((is_letter(nc) && nc != 'i' && !one_of(nc, "aeiouy")) || (is_upper(nc) && !one_of(nc, kDigitLike)))
-                corrected += change_char(B, 'I');
+                corrected += change_char(job, B, 'I');
         } else if (P && N) {
             if (one_of(B->c, "O0")) {
                 if ((is_white(pc) && is_letter(nc)) || (is_letter(pc) && is_upper(nc)))
-                    corrected += change_char(B, 'O');
+                    corrected += change_char(job, B, 'O');
                 else if (is_digit(pc) || is_digit(nc))
-                    corrected += change_char(B, '0');
+                    corrected += change_char(job, B, '0');
             } else if (one_of(B->c, "5S")) {
                 if ((is_white(pc) && is_letter(nc)) || (is_letter(pc) && is_upper(nc)))
-                    corrected += change_char(B, 'S');
+                    corrected += change_char(job, B, 'S');
                 else if (is_digit(pc) || is_digit(nc))
-                    corrected += change_char(B, '5');
+                    corrected += change_char(job, B, '5');
             }
         }
         // 3. a capital inside a lower-case word that stands apart from its left neighbour

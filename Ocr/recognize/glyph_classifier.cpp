@@ -25,6 +25,11 @@ constexpr int kInputs = kGrid * kGrid + kExtra;
 // Below this probability the classifier's answer is not taken.
 constexpr int kSurePermille = 300;
 
+// A box smaller than this both ways fills the grid with one blob the network cannot tell from
+// any other: the punctuation tests have read it, or it is a speck (and a page of texture has
+// thousands of them).
+constexpr int kMinSide = 4;
+
 constexpr int kDotAbove = 0x2D9;
 
 // Source offset of sample k along a side of size pixels, the glyph centred in a square of
@@ -72,6 +77,8 @@ void layer(const float* in, int inputs, const signed char* weights, const float*
     for (int j = 0; j < outputs; j++) out[j] = out[j] * scale[j] + bias[j];
 }
 
+bool is_speck(const char_box* b) { return b->x1 - b->x0 + 1 < kMinSide && b->y1 - b->y0 + 1 < kMinSide; }
+
 bool unsure(const char_box* b, int certainty) {
     return b->c == UNKNOWN || b->num_ac == 0 || b->alt_weights[0] < certainty;
 }
@@ -82,6 +89,9 @@ bool unsure(const char_box* b, int certainty) {
 // network names surely, and far more surely than the whole box, is taken.
 constexpr int kPairPermille = 700;  // each part at least this sure ...
 constexpr int kPairMargin = 200;    // ... and this much surer than the whole box
+// Two letters side by side are at most this many x-heights wide ("mm" about three and a half);
+// a wider box would have each of its columns tried as the cut.
+constexpr int kPairWidths = 4;
 // A box the network names at least this surely is one glyph and is not cut by the dividers;
 // on a line set upright (italics, whose letters touch and break more) a lesser certainty does.
 constexpr int kWholePermille = 950;
@@ -111,6 +121,7 @@ bool read_as_pair(const ocr_job* job, char_box* b, glyph_guess whole) {
     const pixel_map* page = &job->page;
     const int cs = job->options.cs, xh = b->m3 - b->m2 + 1, w = b->x1 - b->x0 + 1;
     if (b->m3 <= b->m2 || 5 * w < 4 * xh || w < 8) return false;  // narrower than a pair
+    if (w > kPairWidths * xh) return false;                          // wider than any pair
     int ink[512], least = 1 << 30;
     if (w > 512) return false;
     for (int x = b->x0; x <= b->x1; x++) {
@@ -136,7 +147,7 @@ bool read_as_pair(const ocr_job* job, char_box* b, glyph_guess whole) {
     for (int x = b->x0 + w / 4; x <= b->x1 - w / 4; x++) {
         if (ink[x - b->x0] > least + 1) continue;
         char_box l, r;
-        if (!part(b->x0, x, &l) || !part(x + 1, b->x1, &r)) continue;
+        if (!part(b->x0, x, &l) || !part(x + 1, b->x1, &r) || is_speck(&l) || is_speck(&r)) continue;
         const glyph_guess gl = classify_glyph(page, &l, cs), gr = classify_glyph(page, &r, cs);
         if (!part_may_be_letter(gl.code) || !part_may_be_letter(gr.code)) continue;
         const int sure = std::min(gl.permille, gr.permille);
@@ -148,7 +159,7 @@ bool read_as_pair(const ocr_job* job, char_box* b, glyph_guess whole) {
     if (!a || !c) return false;
     char text[64];
     snprintf(text, sizeof text, "%s%s", a, c);
-    setas(b, text, std::min(99, 90 + best / 100));
+    setas(job, b, text, std::min(99, 90 + best / 100));
     return true;
 }
 
@@ -175,7 +186,7 @@ bool overrule_on_italics(const ocr_job* job, char_box* b) {
     if (g.code == b->c || g.permille < enough || !fits_the_line(b, g.code)) return false;
     if (job->options.verbose & 8) diag("\n# classifier overrules %c by %c %d%%o", b->c, g.code, g.permille);
     clear_candidates(b);
-    setac(b, g.code, std::min(99, 90 + g.permille / 100));
+    setac(job, b, g.code, std::min(99, 90 + g.permille / 100));
     return true;
 }
 
@@ -220,6 +231,7 @@ int classify_unsure_glyphs(ocr_job* job) {
         const bool dotted = b->mod == kDotAbove;
         if ((b->num_ac > 0 && b->alt_strings[0]) || (b->mod != 0 && b->mod != 32 && !dotted)) continue;
         if (b->x1 - b->x0 > 8 * (b->y1 - b->y0 + 1)) continue;  // rules and underlines
+        if (is_speck(b)) continue;
         glyph_guess g = classify_glyph(&job->page, b, o.cs);
         if (o.verbose & 8) diag("\n# classifier %d %d: %c %d%%o", b->x0, b->y0, g.code, g.permille);
         if (!dotted && read_as_pair(job, b, g)) {
@@ -233,7 +245,7 @@ int classify_unsure_glyphs(ocr_job* job) {
             if (g.code == UNKNOWN) continue;
             b->mod = 0;  // the dot belongs to the letter, not an accent on it
         }
-        setac(b, g.code, std::min(99, 90 + g.permille / 100));
+        setac(job, b, g.code, std::min(99, 90 + g.permille / 100));
         answered++;
     }
     if (o.verbose) diag("# classifier answered %d glyphs\n", answered);

@@ -8,9 +8,9 @@
 #include "Ocr/recognize/ocr0_util.h"
 #include "Ocr/output/output.h"
 
-const pixel_map* page_of(const char_box* box) {
+const pixel_map* page_of(const ocr_job* job, const char_box* box) {
     if (box->image) return box->image;
-    return current_job ? &current_job->page : nullptr;
+    return job ? &job->page : nullptr;
 }
 
 namespace {
@@ -25,8 +25,6 @@ const group_fn kChain[] = {
     recog_H,    recog_k,     recog_K,     recog_digits,    recog_brackets, recog_symbols, recog_ligatures,
 };
 static_assert(sizeof(kChain) / sizeof(kChain[0]) == 35, "one entry per chain step");
-
-int job_certainty() { return current_job ? current_job->options.certainty : 95; }
 
 void set_line_relation(glyph_context* ctx) {
     const char_box* b = ctx->box;
@@ -73,11 +71,13 @@ bool should_continue(const char_box* b, int last) {
 
 }  // namespace
 
-int make_glyph_context(char_box* box, pixel_map* glyph, int cs, glyph_context* ctx) {
-    const pixel_map* page = box ? page_of(box) : nullptr;
+int make_glyph_context(const ocr_job* job, char_box* box, pixel_map* glyph, int cs, glyph_context* ctx) {
+    const pixel_map* page = box ? page_of(job, box) : nullptr;
     if (!box || !glyph || !page || box->x1 < box->x0 || box->y1 < box->y0) return -1;
     *ctx = glyph_context();
+    ctx->job = job;
     ctx->box = box;
+    ctx->page = page;
     ctx->glyph = glyph;
     ctx->cs = cs;
     ctx->x0 = box->x0, ctx->x1 = box->x1, ctx->y0 = box->y0, ctx->y1 = box->y1;
@@ -90,14 +90,14 @@ int make_glyph_context(char_box* box, pixel_map* glyph, int cs, glyph_context* c
     return 0;
 }
 
-int classify_glyph(char_box* box, pixel_map* glyph, int cs) {
+int classify_glyph(const ocr_job* job, char_box* box, pixel_map* glyph, int cs) {
     glyph_context ctx;
-    if (make_glyph_context(box, glyph, cs, &ctx) < 0) return UNKNOWN;
+    if (make_glyph_context(job, box, glyph, cs, &ctx) < 0) return UNKNOWN;
 
     int r = test_punctuation(&ctx);
     if (r) return r;
 
-    if (current_job && current_job->options.only_numbers) return recog_digits(&ctx);
+    if (job && job->options.only_numbers) return recog_digits(&ctx);
 
     if (box->num_ac > 0 && box->alt_weights[0] >= 100) return box->c;
     r = box->num_ac > 0 ? box->c : UNKNOWN;
@@ -166,16 +166,17 @@ void remove_foreign_ink(pixel_map* g, const char_box* b, const pixel_map* page, 
     clear_marks(g, 0, dx - 1, 0, dy - 1);
 }
 
-int candidate_at_certainty(const char_box* b) {
-    return b->num_ac > 0 && b->alt_weights[0] >= job_certainty() ? b->alt_codes[0] : UNKNOWN;
+int candidate_at_certainty(const ocr_job* job, const char_box* b) {
+    const int certainty = job ? job->options.certainty : job_options().certainty;
+    return b->num_ac > 0 && b->alt_weights[0] >= certainty ? b->alt_codes[0] : UNKNOWN;
 }
 
 }  // namespace
 
-int whatletter(char_box* box, int cs, int /*line*/) {
+int whatletter(const ocr_job* job, char_box* box, int cs) {
     if (!box) return UNKNOWN;
-    const int start = candidate_at_certainty(box);
-    const pixel_map* page = page_of(box);
+    const int start = candidate_at_certainty(job, box);
+    const pixel_map* page = page_of(job, box);
     if (!page || !page->data) return start;
     const int fx0 = box->x0, fx1 = box->x1, fy0 = box->y0, fy1 = box->y1;
     auto restore = [&]() { box->x0 = fx0, box->x1 = fx1, box->y0 = fy0, box->y1 = fy1; };
@@ -186,7 +187,7 @@ int whatletter(char_box* box, int cs, int /*line*/) {
     int accent = 0;
     if (y1 - y0 + 1 > 5 && box->num_boxes > 1) {
         box->y0 = y0, box->y1 = y1;
-        detect_accent(box, cs, 2, &accent);
+        detect_accent(page, box, cs, 2, &accent);
         y0 = box->y0;
     }
     while (y0 <= y1 && !row_dark(page, x0, x1, y0, cs)) y0++;
@@ -220,8 +221,9 @@ int whatletter(char_box* box, int cs, int /*line*/) {
     }
     remove_foreign_ink(&glyph, box, page, cs, sx, sy, seeded);
 
-    int code = classify_glyph(box, &glyph, cs);
-    if (code == UNKNOWN && candidate_at_certainty(box) != UNKNOWN) code = candidate_at_certainty(box);
+    int code = classify_glyph(job, box, &glyph, cs);
+    if (code == UNKNOWN && candidate_at_certainty(job, box) != UNKNOWN)
+        code = candidate_at_certainty(job, box);
     // Candidates offered while the box carried the accent are composed already (setac);
     // composing them again would turn '=' (from '-' and a macron) into the triple bar.
     const bool composed_by_setac = box->mod == accent && box->num_ac > 0 && box->alt_codes[0] == code;

@@ -4,9 +4,13 @@
 #include "Ocr/box.h"
 #include "Ocr/pixmap.h"
 
+struct ocr_job;
+
 // What every recognizer group sees of the glyph; built once per classify_glyph call.
 struct glyph_context {
+    const ocr_job* job = nullptr;  // its options: certainty, character filter
     char_box* box = nullptr;
+    const pixel_map* page = nullptr;  // the page the box lies on
     pixel_map* glyph = nullptr;  // cleaned copy of the glyph, frame-relative coordinates
     int cs = 0;                  // pixels below cs are dark
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // frame on the page, inclusive
@@ -23,16 +27,18 @@ struct glyph_context {
 
 enum corner_id { CORNER_TL = 0, CORNER_BL = 1, CORNER_BR = 2, CORNER_TR = 3 };
 
-// Recognises one box; line is unused. Restores the frame it trims.
-int whatletter(char_box* box, int cs, int line);
+// The page image of a box: its own image, else the job's page.
+const pixel_map* page_of(const ocr_job* job, const char_box* box);
+// Recognises one box of the job. Restores the frame it trims.
+int whatletter(const ocr_job* job, char_box* box, int cs);
 // Punctuation tests and the chain of recognizer groups; the best candidate or UNKNOWN.
-int classify_glyph(char_box* box, pixel_map* glyph, int cs);
-// Finds an accent above the body; returns its number of parts (0, 1, 2).
+int classify_glyph(const ocr_job* job, char_box* box, pixel_map* glyph, int cs);
+// Finds an accent above the body on the page; returns its number of parts (0, 1, 2).
 // mode bit 2 moves y0 below the accent; any non-zero mode stores dots and mod.
-int detect_accent(char_box* box, int cs, int mode, int* accent_out);
+int detect_accent(const pixel_map* page, char_box* box, int cs, int mode, int* accent_out);
 // Fills the context classify_glyph hands to the groups (frame, line relation, corner points,
 // holes, descender cut); 0, or -1 for an unusable box.
-int make_glyph_context(char_box* box, pixel_map* glyph, int cs, glyph_context* ctx);
+int make_glyph_context(const ocr_job* job, char_box* box, pixel_map* glyph, int cs, glyph_context* ctx);
 // Largest scaled deviation of outline points i1..i2 from the straight segment; -1 on error.
 int outline_deviation(const char_box* box, int i1, int i2);
 // Index of the outline point from i1 to i2 nearest to (x, y); -1 on error.

@@ -75,8 +75,7 @@ int no_mark(char_box* box, int mode, int* accent_out, bool clear_mod) {
 
 }  // namespace
 
-int detect_accent(char_box* box, int cs, int mode, int* accent_out) {
-    const pixel_map* p = box ? page_of(box) : nullptr;
+int detect_accent(const pixel_map* p, char_box* box, int cs, int mode, int* accent_out) {
     if (!box || !p) return 0;
     const int x0 = box->x0, x1 = box->x1, y0 = box->y0, y1 = box->y1;
     const int dx = x1 - x0 + 1, dy = y1 - y0 + 1;

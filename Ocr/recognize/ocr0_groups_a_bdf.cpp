@@ -11,7 +11,7 @@ namespace {
 bool straight_left_stem(const glyph_probe& g, int from, int to, int max_margin) {
     int lo = g.dx, hi = 0;
     for (int r = from; r <= to; r++) {
-        const int l = g.Lg(0, r);
+        const int l = g.lg(0, r);
         lo = std::min(lo, l), hi = std::max(hi, l);
     }
     return hi <= max_margin && hi - lo <= g.dx / 16 + 1;
@@ -37,9 +37,9 @@ void test_B(const glyph_probe& g) {
     if (!(upper.y_max < lower.y_min && upper.y_min <= dy / 3 && lower.y_max >= 2 * dy / 3)) return;
     // Serifs may stick out left of the stem at the top and the foot.
     if (!straight_left_stem(g, dy / 8, H - dy / 8, dx / 4)) return;
-    if (g.Lg(0, 0) > dx / 4 || g.Lg(0, H) > dx / 4 || !square_left_corners(g)) return;
+    if (g.lg(0, 0) > dx / 4 || g.lg(0, H) > dx / 4 || !square_left_corners(g)) return;
     const int waist = (upper.y_max + lower.y_min) / 2;
-    if (g.Rg(W, waist) <= std::min(g.Rg(W, hole_mid_y(upper)), g.Rg(W, hole_mid_y(lower)))) return;
+    if (g.rg(W, waist) <= std::min(g.rg(W, hole_mid_y(upper)), g.rg(W, hole_mid_y(lower)))) return;
     if (g.col_g(dx / 2) != 3) return;
     int C = 100;
     if (g.holes() > 2) soften(&C, 90);
@@ -57,16 +57,16 @@ void test_b(const glyph_probe& g) {
     if (g.holes() > 1 && dx < 6) return;
     // Above the bowl only the stem, at the left side.
     int stem_rows = 0;
-    for (int r = 0; r < h.y_min && g.row_g(r) == 1 && g.Rg(W, r) >= dx / 2; r++) {
-        if (2 * g.k(r) > dx) return;
-        if (r > dy / 16 && g.Lg(0, r) > dx / 4) return;  // a serif may stick out left of the stem
+    for (int r = 0; r < h.y_min && g.row_g(r) == 1 && g.rg(W, r) >= dx / 2; r++) {
+        if (2 * g.first_stroke(r) > dx) return;
+        if (r > dy / 16 && g.lg(0, r) > dx / 4) return;  // a serif may stick out left of the stem
         stem_rows++;
     }
     if (stem_rows < dy / 8 + 1) return;
     if (!straight_left_stem(g, dy / 8, H - dy / 8, dx / 4)) return;
     // The bowl closes on the right.
-    if (g.Rg(W, hole_mid_y(h)) > dx / 8 + 1) return;
-    if (g.Rg(W, H) <= dx / 16 && g.Rg(W, 0) < dx / 2) return;
+    if (g.rg(W, hole_mid_y(h)) > dx / 8 + 1) return;
+    if (g.rg(W, H) <= dx / 16 && g.rg(W, 0) < dx / 2) return;
     int C = 100;
     if (g.holes() > 1) soften(&C, 95);
     if (g.lines() && !g.asc()) soften(&C, 90);
@@ -92,11 +92,11 @@ void test_D(const glyph_probe& g) {
     const hole_list::hole& h = g.ctx->holes.entries[0];
     if (!(h.y_min <= dy / 4 && h.y_max >= 3 * dy / 4 && h.x_min <= dx / 2)) return;  // bold stems are wide
     if (!straight_left_stem(g, dy / 8, H - dy / 8, dx / 4)) return;
-    if (g.Lg(0, 0) > dx / 4 || g.Lg(0, H) > dx / 4 || !square_left_corners(g)) return;
-    if (g.Dg(dx / 4, 0) != 0 || g.Ug(dx / 4, H) != 0) return;
-    if (g.Rg(W, 0) <= dx / 8 || g.Rg(W, H) <= dx / 8 || g.Rg(W, dy / 2) > dx / 8) return;
+    if (g.lg(0, 0) > dx / 4 || g.lg(0, H) > dx / 4 || !square_left_corners(g)) return;
+    if (g.dg(dx / 4, 0) != 0 || g.ug(dx / 4, H) != 0) return;
+    if (g.rg(W, 0) <= dx / 8 || g.rg(W, H) <= dx / 8 || g.rg(W, dy / 2) > dx / 8) return;
     // The right side bulges: widest in the middle.
-    if (g.Rg(W, dy / 2) >= g.Rg(W, dy / 8) && g.Rg(W, dy / 8) > 0) return;
+    if (g.rg(W, dy / 2) >= g.rg(W, dy / 8) && g.rg(W, dy / 8) > 0) return;
     int C = 100;
     if (!g.asc() && g.lines()) soften(&C, 95);
     if (g.desc()) soften(&C, 97);
@@ -119,7 +119,7 @@ void test_d(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
     if (!(dy > 3 && g.holes() >= 1)) return;
     if (!d_page_shape(g)) return;
-    if (g.Rg(W, 3 * dy / 4) + 1 < g.Rg(W, dy / 4)) return;
+    if (g.rg(W, 3 * dy / 4) + 1 < g.rg(W, dy / 4)) return;
     int found = 0;
     for (int c = 0; c <= W && found < dx / 8 + 1; c++) found += g.col_g(c) == 2;
     if (found < dx / 8) return;
@@ -141,7 +141,7 @@ void test_d(const glyph_probe& g) {
     const hole_list::hole& h = g.ctx->holes.entries[0];
     if (!(h.y_min >= dy / 4 && h.y_max >= dy - dy / 4 - 1)) return;
     if (g.row_g(H - dy / 4) != 2) {
-        if (dy >= 16) return;
+        if (dy >= kFineRows) return;
         soften(&C, 96);
     }
     if (!g.asc()) soften(&C, 98);
@@ -165,21 +165,21 @@ void test_F(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
     if (!(dx > 3 && dy > 5 && g.holes() == 0)) return;
     int stem_end = dx;  // where the first stroke from the left ends soonest
-    for (int r = dy / 4; r < 3 * dy / 4; r++) stem_end = std::min(stem_end, g.Lg(0, r) + g.k(r));
+    for (int r = dy / 4; r < 3 * dy / 4; r++) stem_end = std::min(stem_end, g.lg(0, r) + g.first_stroke(r));
     if (stem_end > dx / 2) return;
     if (!straight_left_stem(g, dy / 8, H - dy / 8, dx / 4)) return;
     const int probe_col = stem_end + (W - stem_end) / 2;  // right of a serif at the foot
     if (g.col_g(probe_col) != 2) return;
-    if (std::min(g.Rg(W, 0), g.Rg(W, 1)) > dx / 4) return;
+    if (std::min(g.rg(W, 0), g.rg(W, 1)) > dx / 4) return;
     // The gap under the top arm opens to the right (a serif may hang from the arm's end).
-    const int top_arm = g.dark_down(probe_col, 0), gap = g.Dg(probe_col, top_arm);
-    if (g.Lg(probe_col, top_arm + gap / 2) < W - probe_col - dx / 8) return;
+    const int top_arm = g.kdg(probe_col, 0), gap = g.dg(probe_col, top_arm);
+    if (g.lg(probe_col, top_arm + gap / 2) < W - probe_col - dx / 8) return;
     int mid_arm = dx;
-    for (int r = dy / 3; r <= 2 * dy / 3; r++) mid_arm = std::min(mid_arm, g.Rg(W, r));
+    for (int r = dy / 3; r <= 2 * dy / 3; r++) mid_arm = std::min(mid_arm, g.rg(W, r));
     if (mid_arm > dx / 2) return;
     // The foot: nothing reaches far to the right.
     for (int r = 3 * dy / 4; r <= H; r++)
-        if (g.Rg(W, r) < dx / 3) return;
+        if (g.rg(W, r) < dx / 3) return;
     int C = 100;
     if (!g.asc() && g.lines()) soften(&C, 96);
     if (g.desc()) soften(&C, 97);

@@ -14,17 +14,17 @@ struct e_state {
 bool e_round_left(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, x0 = g.x0, x1 = g.x1, y0 = g.y0, y1 = g.y1;
     const int xm = x0 + dx / 2, ym = y0 + dy / 2;
-    if (!(g.Lp(x0, ym) <= dx / 3 && g.Dp(xm, y0) <= dy / 3 && g.Up(xm, y1) <= dy / 3)) return false;
+    if (!(g.lp(x0, ym) <= dx / 3 && g.dp(xm, y0) <= dy / 3 && g.up(xm, y1) <= dy / 3)) return false;
     if (!(g.row_p(y0 + dy / 4, x0, x1) < 3 || g.row_p(y0 + dy / 4 + 1, x0, x1) <= 2)) return false;
-    const int R0 = g.Lp(x0, ym);
-    if (!(R0 <= dx / 2 && g.Lp(x0, y0) >= R0 && g.Lp(x0, y1) >= R0)) return false;
-    if (g.Dp(xm, y0) > dx / 2) return false;
-    const int f = std::min(g.Dp(xm, y0), g.Dp(x1 - dx / 3, y0));
-    if (!(g.Dp(x0, y0) >= f && g.Dp(x1, y0) >= f)) return false;
-    const int e = g.Up(xm, y1);
-    if (!(e <= dx / 2 && g.Up(x0, y1) >= e && g.Up(x1, y1) >= e)) return false;
+    const int R0 = g.lp(x0, ym);
+    if (!(R0 <= dx / 2 && g.lp(x0, y0) >= R0 && g.lp(x0, y1) >= R0)) return false;
+    if (g.dp(xm, y0) > dx / 2) return false;
+    const int f = std::min(g.dp(xm, y0), g.dp(x1 - dx / 3, y0));
+    if (!(g.dp(x0, y0) >= f && g.dp(x1, y0) >= f)) return false;
+    const int e = g.up(xm, y1);
+    if (!(e <= dx / 2 && g.up(x0, y1) >= e && g.up(x1, y1) >= e)) return false;
     if (dx > 3 &&
-        !(2 * g.Lp(x0, (y0 + y1) / 2) - g.Lp(x0, (3 * y0 + y1) / 4) - g.Lp(x0, (y0 + 3 * y1) / 4) < dx / 4))
+        !(2 * g.lp(x0, (y0 + y1) / 2) - g.lp(x0, (3 * y0 + y1) / 4) - g.lp(x0, (y0 + 3 * y1) / 4) < dx / 4))
         return false;
     bool two = false;
     for (int y = y0 + 1; y <= y0 + dy / 2 - 1 && !two; y++) two = g.row_p(y, x0, x1) == 2;
@@ -43,28 +43,28 @@ bool e_bar(const glyph_probe& g, e_state* s, int* P0) {
     const int ra = y0 + dy / 3, rb = y1 - dy / 6 - 1;
     s->b = 0, s->yb = ra;
     for (int r = ra; r <= rb; r++) {
-        const int v = g.Rp(x1, r, dy - 1);
+        const int v = g.rp(x1, r, dy - 1);
         if (v >= s->b) s->b = v, s->yb = r;
     }
     if (s->b < dx / 2) {
         int S = dx;
         for (int r = ra; r <= rb; r++) {
-            const int l = g.Lp(x0, r, dy - 1);
+            const int l = g.lp(x0, r, dy - 1);
             if (l > dx / 2) break;
-            const int run = run_length(g.P, x0 + l, r, dx - 1, g.cs, 1, RUN_RIGHT);
+            const int run = g.klp(x0 + l, r);
             if (run < S) S = run;
         }
         int o = dx + 1;
         for (int r = ra; r <= rb; r++) {
-            const int run = run_length(g.P, x1 - g.Rp(x1, r, dy - 1), r, dx - 1, g.cs, 1, RUN_LEFT);
+            const int run = g.krp(x1 - g.rp(x1, r, dy - 1), r);
             if (run < o) o = run, s->yb = r;
         }
         if (2 * S < 3 * o) return false;
         if (S < 3 * o) soften(P0, 99);
         if (S < 2 * o) soften(P0, 99);
-        const int light = g.Rp(x1, s->yb, dy - 1);
-        const int dark = run_length(g.P, x1 - light, s->yb, dx - 1, g.cs, 1, RUN_LEFT);
-        s->b = light + dark + g.Rp(x1 - light - dark, s->yb, dx - 1);
+        const int light = g.rp(x1, s->yb, dy - 1);
+        const int dark = g.krp(x1 - light, s->yb);
+        s->b = light + dark + g.rp(x1 - light - dark, s->yb, dx - 1);
         s->narrow = true;
     }
     if (!(s->b >= dx / 2 && x0 + dx / 6 < x1 - dx / 6)) return false;
@@ -89,23 +89,23 @@ bool e_eye_and_margins(const glyph_probe& g, const e_state& s, int* P0) {
     if (g.holes() == 1 && holes.entries[0].x_min >= dx / 2) soften(P0, 95);
     int V = -1, yv = y0 + dy / 4;
     for (int r = y0 + dy / 4; r <= y1 - dy / 4 - 1; r++) {
-        const int v = g.Lp(x0, r);
+        const int v = g.lp(x0, r);
         if (v >= V) V = v, yv = r;
     }
     if (yv > y0 + dy / 4 && yv < y1 - dy / 4 - 1 && V > dx / 2) return false;
     if (V > dx / 4) soften(P0, 99);
     const int xm = x0 + dx / 2;
-    if (g.line_p(xm, y1 - dy / 4, x1, y1) == 0 && g.line_p(xm, y1 - dy / 4, x1 - 1, y1) == 0 &&
-        g.line_p(xm, y1 - dy / 4, x1, y1 - 1) == 0) {
+    if (g.crp(xm, y1 - dy / 4, x1, y1) == 0 && g.crp(xm, y1 - dy / 4, x1 - 1, y1) == 0 &&
+        g.crp(xm, y1 - dy / 4, x1, y1 - 1) == 0) {
         if (g.desc()) return false;
         soften(P0, 99);
     }
-    if (g.asc() && g.Rp(x1, y1 - dy / 3, dx) <= dx / 8) {
-        const int mid = g.Lp(x0, y0 + dy / 2, dx);
-        if (mid >= g.Lp(x0, y0 + dy / 4, dx) && mid >= g.Lp(x0, y0 + dy / 8, dx)) return false;
-        if (mid >= g.Lp(x0, y1 - dy / 4, dx) && mid >= g.Lp(x0, y1 - dy / 8, dx)) return false;
+    if (g.asc() && g.rp(x1, y1 - dy / 3, dx) <= dx / 8) {
+        const int mid = g.lp(x0, y0 + dy / 2, dx);
+        if (mid >= g.lp(x0, y0 + dy / 4, dx) && mid >= g.lp(x0, y0 + dy / 8, dx)) return false;
+        if (mid >= g.lp(x0, y1 - dy / 4, dx) && mid >= g.lp(x0, y1 - dy / 8, dx)) return false;
     }
-    return !(g.Lg(0, dy - 2) < g.Lg(0, dy - 1 - dy / 8) && dy > 16);
+    return !(g.lg(0, dy - 2) < g.lg(0, dy - 1 - dy / 8) && dy > kFineRows);
 }
 
 // Offers 'e'; true when it was offered with 100.
@@ -132,28 +132,28 @@ void test_E(const glyph_probe& g) {
     // serifs only lengthen it).
     int lo = dx, hi = 0, stem_end = dx;
     for (int r = dy / 8; r <= H - dy / 8; r++) {
-        const int l = g.Lg(0, r);
+        const int l = g.lg(0, r);
         if (l < lo) lo = l;
         if (l > hi) hi = l;
-        if (r > dy / 4 && r < 3 * dy / 4) stem_end = std::min(stem_end, l + g.k(r));
+        if (r > dy / 4 && r < 3 * dy / 4) stem_end = std::min(stem_end, l + g.first_stroke(r));
     }
     if (hi > dx / 4 || hi - lo > dx / 8 + 1 || stem_end > dx / 2) return;
     // The stem meets the top arm at the top-left corner (the hook of an f bends over it).
-    if (std::min(g.Lg(0, 0), g.Lg(0, 1)) > hi + dx / 8) return;
+    if (std::min(g.lg(0, 0), g.lg(0, 1)) > hi + dx / 8) return;
     const int probe_col = stem_end + (W - stem_end) / 3;
     if (g.col_g(probe_col) != 3) return;
     // Top and bottom arms reach the right side, the gaps between them open to the right.
-    if (std::min(g.Rg(W, 0), g.Rg(W, 1)) > dx / 4 || std::min(g.Rg(W, H), g.Rg(W, H - 1)) > dx / 4) return;
+    if (std::min(g.rg(W, 0), g.rg(W, 1)) > dx / 4 || std::min(g.rg(W, H), g.rg(W, H - 1)) > dx / 4) return;
     // The gaps between the arms open to the right (serifs at the arms' ends may stand up).
-    int y = g.dark_down(probe_col, 0);
+    int y = g.kdg(probe_col, 0);
     for (int gap = 0; gap < 2; gap++) {
-        const int h = g.Dg(probe_col, y);
-        if (g.Lg(probe_col, y + h / 2) < W - probe_col - dx / 8) return;
+        const int h = g.dg(probe_col, y);
+        if (g.lg(probe_col, y + h / 2) < W - probe_col - dx / 8) return;
         y += h;
-        y += g.dark_down(probe_col, y);
+        y += g.kdg(probe_col, y);
     }
     int mid_arm = dx;
-    for (int r = dy / 3; r <= 2 * dy / 3; r++) mid_arm = std::min(mid_arm, g.Rg(W, r));
+    for (int r = dy / 3; r <= 2 * dy / 3; r++) mid_arm = std::min(mid_arm, g.rg(W, r));
     if (mid_arm > dx / 2) return;
     int C = 100;
     if (g.holes()) soften(&C, 95);
@@ -180,33 +180,33 @@ void test_f(const glyph_probe& g) {
     if (!(dx > 2 && dy > 5 && g.holes() <= 1)) return;
     if (g.lines() && !g.asc()) return;
     // The hook: the top is right of the left side and reaches over to the right.
-    if (g.Lg(0, 0) <= dx / 4 || std::min(g.Rg(W, 0), g.Rg(W, 1)) > dx / 3) return;
+    if (g.lg(0, 0) <= dx / 4 || std::min(g.rg(W, 0), g.rg(W, 1)) > dx / 3) return;
     // Bar: the widest row of the upper half, spanning most of the width.
     int bar = -1, bar_w = 0;
     for (int r = dy / 6; r <= dy / 2; r++) {
-        const int w = dx - g.Lg(0, r) - g.Rg(W, r);
+        const int w = dx - g.lg(0, r) - g.rg(W, r);
         if (g.row_g(r) == 1 && w > bar_w) bar_w = w, bar = r;
     }
-    if (bar < 0 || 3 * bar_w < 2 * dx || g.Lg(0, bar) > dx / 5) return;
+    if (bar < 0 || 3 * bar_w < 2 * dx || g.lg(0, bar) > dx / 5) return;
     if (g.lines() && abs(g.y0 + bar - g.m2) > (g.m3 - g.m2) / 4 + 1) return;
     // Below the bar one narrow stem down to the foot, left of the hook's end.
     int stem_l = dx, stem_r = 0;
     int below = bar;
-    while (below < H && 2 * (dx - g.Lg(0, below) - g.Rg(W, below)) > dx) below++;
+    while (below < H && 2 * (dx - g.lg(0, below) - g.rg(W, below)) > dx) below++;
     if (below > 2 * dy / 3) return;
     for (int r = below + dy / 32; r <= H - dy / 8; r++) {
         if (g.row_g(r) != 1) return;
-        const int l = g.Lg(0, r), w = g.k(r);
+        const int l = g.lg(0, r), w = g.first_stroke(r);
         if (2 * w > dx || l == 0) return;
         if (2 * r >= below + H) stem_l = std::min(stem_l, l), stem_r = std::max(stem_r, l + w);  // clear of the bar
     }
     if (stem_r == 0 || stem_r - stem_l > dx / 2) return;
     // Between hook and bar the right side is open (below a ball terminal, if any).
     bool open_right = false;
-    for (int r = bar / 3; r < bar && !open_right; r++) open_right = g.Rg(W, r) >= dx / 4;
+    for (int r = bar / 3; r < bar && !open_right; r++) open_right = g.rg(W, r) >= dx / 4;
     if (!open_right) return;
     // The stem goes up into a hook that ends right of the stem (a t ends at its stem).
-    if (W - std::min(g.Rg(W, 0), g.Rg(W, 1)) - stem_r < std::max(1, dx / 5)) return;
+    if (W - std::min(g.rg(W, 0), g.rg(W, 1)) - stem_r < std::max(1, dx / 5)) return;
     int C = 100;
     if (g.holes()) soften(&C, 90);
     if (g.desc()) soften(&C, 98);

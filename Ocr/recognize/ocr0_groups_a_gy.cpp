@@ -28,36 +28,36 @@ void test_g(const glyph_probe& g) {
     int C = 100;
     if (g.holes() == 1) {
         bool open_left = false, wide_loop = false;
-        for (int r = up->y_max + 1; r <= H - dy / 8; r++) open_left = open_left || g.Lg(0, r) > dx / 3;
+        for (int r = up->y_max + 1; r <= H - dy / 8; r++) open_left = open_left || g.lg(0, r) > dx / 3;
         // A two-storey g whose lower loop did not close: a loop as wide as the glyph.
         for (int r = up->y_max + 1 + (H - up->y_max) / 2; r < H; r++)
-            wide_loop = wide_loop || (g.row_g(r) == 2 && g.Lg(0, r) <= dx / 8 && g.Rg(W, r) <= dx / 8);
+            wide_loop = wide_loop || (g.row_g(r) == 2 && g.lg(0, r) <= dx / 8 && g.rg(W, r) <= dx / 8);
         if (open_left) {
             // Single storey: a right stem from the top down past the bowl, then the hook,
             // which ends left of the stem (a q stands on its stem, perhaps with a serif).
             for (int r = dy / 8; r <= up->y_max; r++)
-                if (g.Rg(W, r) > dx / 4) return;
+                if (g.rg(W, r) > dx / 4) return;
             int stem_left = 0;  // left edge of the right stem below the bowl, where it stands alone
             for (int r = up->y_max + 1; r <= (up->y_max + H) / 2; r++) {
-                const int right_edge = W - g.Rg(W, r);
-                stem_left = std::max(stem_left, right_edge - g.dark_left(right_edge, r) + 1);
+                const int right_edge = W - g.rg(W, r);
+                stem_left = std::max(stem_left, right_edge - g.krg(right_edge, r) + 1);
             }
             int hook_left = dx;
-            for (int r = H - dy / 8; r <= H; r++) hook_left = std::min(hook_left, g.Lg(0, r));
+            for (int r = H - dy / 8; r <= H; r++) hook_left = std::min(hook_left, g.lg(0, r));
             if (hook_left + dx / 4 > stem_left) return;
         } else {
             if (!wide_loop) return;
             soften(&C, 97);
         }
-        if (g.Lg(0, H) >= dx / 2 || g.Lg(0, H - 1) >= dx / 2) return;
+        if (g.lg(0, H) >= dx / 2 || g.lg(0, H - 1) >= dx / 2) return;
         // The bowl's left side is round, not a stem (p, q are left to later groups).
-        if (g.Lg(0, 0) <= dx / 16 && g.Lg(0, up->y_max) <= dx / 16) return;
+        if (g.lg(0, 0) <= dx / 16 && g.lg(0, up->y_max) <= dx / 16) return;
         if (g.row_g(H - dy / 4) > 2) return;
     } else {
         if (!(low->y_min > up->y_max && low->y_min >= dy / 2 && low->y_max >= 3 * dy / 4 - 1)) return;
         // The lower loop is at least as wide as the bowl, and the left side is round.
         if (low->x_max - low->x_min + 1 < up->x_max - up->x_min + 1) return;
-        if (g.Lg(0, (up->y_min + up->y_max) / 2) > dx / 3) return;
+        if (g.lg(0, (up->y_min + up->y_max) / 2) > dx / 3) return;
         // The lower loop spans most of the glyph; the lower counter of an & is squeezed by
         // the stroke that runs down to its tail.
         if (2 * (low->x_max - low->x_min + 1) < dx) soften(&C, 95);
@@ -71,26 +71,26 @@ void test_G(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
     if (!(dx > 4 && dy > 6 && g.holes() == 0)) return;
     if (g.lines() && (!g.asc() || g.desc())) return;
-    if (g.Lg(0, dy / 2) > dx / 8 || g.Lg(0, 0) <= dx / 8 || g.Lg(0, H) <= dx / 8) return;
+    if (g.lg(0, dy / 2) > dx / 8 || g.lg(0, 0) <= dx / 8 || g.lg(0, H) <= dx / 8) return;
     // A round back: its edge moves inwards above and below the middle (a sharp s is
     // just as round on the right, but stands on a straight stem).
-    const int back = g.Lg(0, dy / 2);
-    if (g.Lg(0, dy / 6) <= back || g.Lg(0, H - dy / 6) <= back) return;
-    if (g.Dg(dx / 2, 0) > dy / 8 || g.Ug(dx / 2, H) > dy / 8) return;
+    const int back = g.lg(0, dy / 2);
+    if (g.lg(0, dy / 6) <= back || g.lg(0, H - dy / 6) <= back) return;
+    if (g.dg(dx / 2, 0) > dy / 8 || g.ug(dx / 2, H) > dy / 8) return;
     // Round at the top right (not the flat bar of a 5) and closed all along the left.
-    if (g.Rg(W, 0) <= dx / 8 || g.Rg(W, 1) <= dx / 16) return;
+    if (g.rg(W, 0) <= dx / 8 || g.rg(W, 1) <= dx / 16) return;
     for (int r = dy / 4; r <= 3 * dy / 4; r++)
-        if (g.Lg(0, r) > dx / 6 + 1) return;
+        if (g.lg(0, r) > dx / 6 + 1) return;
     // Open in the upper right, closed in the lower right.
-    if (g.Rg(W, dy / 3) <= dx / 4 || g.Rg(W, 3 * dy / 4) > dx / 8) return;
+    if (g.rg(W, dy / 3) <= dx / 4 || g.rg(W, 3 * dy / 4) > dx / 8) return;
     // The bar: a row in the middle part where the stroke from the right reaches far inwards.
     // Its inner end stands free over the counter (a C's lower end runs on down to the left).
     int bar = -1;
     for (int r = dy / 3; r <= 2 * dy / 3 && bar < 0; r++) {
-        const int right = g.Rg(W, r), run = g.dark_left(W - right, r);
+        const int right = g.rg(W, r), run = g.krg(W - right, r);
         if (!(right <= dx / 8 && run >= dx / 4 && g.row_g(r) == 2)) continue;
         const int inner = W - right - run + 2;  // just inside the bar's inner end
-        if (g.Dg(inner, r + g.dark_down(inner, r)) >= dy / 8) bar = r;
+        if (g.dg(inner, r + g.kdg(inner, r)) >= dy / 8) bar = r;
     }
     if (bar < 0) return;
     const int col = W - dx / 4;
@@ -120,11 +120,11 @@ int arms_meet(const glyph_probe& g) {
 // Two arms at the top that run together; the V between them is deep.
 bool y_arms(const glyph_probe& g, int meet) {
     const int dx = g.dx, dy = g.dy, W = g.W;
-    if (g.row_g(dy / 8) != 2 || g.Dg(dx / 2, 0) < dy / 4) return false;
+    if (g.row_g(dy / 8) != 2 || g.dg(dx / 2, 0) < dy / 4) return false;
     // The gap between the arms narrows downwards.
     const int a = (dy / 8 + meet) / 2;
-    auto gap = [&](int r) { return dx - g.Lg(0, r) - g.Rg(W, r) - g.k(r) - g.dark_left(W - g.Rg(W, r), r); };
-    return gap(dy / 8) > gap(a) && g.Lg(0, dy / 8) < g.Lg(0, a);
+    auto gap = [&](int r) { return dx - g.lg(0, r) - g.rg(W, r) - g.first_stroke(r) - g.krg(W - g.rg(W, r), r); };
+    return gap(dy / 8) > gap(a) && g.lg(0, dy / 8) < g.lg(0, a);
 }
 
 void test_Y(const glyph_probe& g, int meet) {
@@ -132,19 +132,19 @@ void test_Y(const glyph_probe& g, int meet) {
     if (g.lines() && (!g.asc() || g.desc())) return;
     // The arms meet about half-way down, over an upright stem (a V comes to its point low).
     if (!(meet >= dy / 4 && meet <= 9 * dy / 16)) return;
-    if (abs(g.Lg(0, meet + dy / 6) - g.Lg(0, H - dy / 8)) > dx / 16 + 1) return;
+    if (abs(g.lg(0, meet + dy / 6) - g.lg(0, H - dy / 8)) > dx / 16 + 1) return;
     int centre = -1, widest = 0;
     for (int r = meet + dy / 6; r <= H - dy / 8; r++) {
-        const int a = g.Lg(0, r), b = g.Rg(W, r);
+        const int a = g.lg(0, r), b = g.rg(W, r);
         if (g.row_g(r) != 1 || a <= dx / 4 || b <= dx / 4 || abs(a - b) > dx / 8 + 1) return;
         const int c = (a + W - b) / 2;
         if (centre < 0) centre = c;
         if (abs(c - centre) > dx / 16 + 1) return;
-        widest = std::max(widest, g.k(r));
+        widest = std::max(widest, g.first_stroke(r));
     }
     if (centre < 0 || 5 * widest > 2 * dx) return;
     // A stem, not a point: as wide at the foot as below the fork.
-    if (g.k(H - dy / 8) + 1 < g.k((meet + H) / 2)) return;
+    if (g.first_stroke(H - dy / 8) + 1 < g.first_stroke((meet + H) / 2)) return;
     g.offer('Y', 100);
 }
 
@@ -157,12 +157,12 @@ void test_y(const glyph_probe& g, int meet) {
     for (int r = meet; r <= (meet + H) / 2; r++)
         if (g.row_g(r) != 1) return;
     for (int r = (meet + H) / 2 + 1; r <= H; r++) {
-        const int right = g.Rg(W, r);
-        if (right < g.dx / 4 || (g.row_g(r) != 1 && g.Lg(0, r) >= g.dx / 4)) return;
+        const int right = g.rg(W, r);
+        if (right < g.dx / 4 || (g.row_g(r) != 1 && g.lg(0, r) >= g.dx / 4)) return;
     }
-    if (!(g.Lg(0, H) < g.Rg(W, H) && g.Lg(0, meet) > g.Lg(0, H))) return;
+    if (!(g.lg(0, H) < g.rg(W, H) && g.lg(0, meet) > g.lg(0, H))) return;
     // The tail slants to the left: its centre moves left downwards.
-    const int c1 = g.Lg(0, meet) + g.k(meet) / 2, c2 = g.Lg(0, H - dy / 8) + g.k(H - dy / 8) / 2;
+    const int c1 = g.lg(0, meet) + g.first_stroke(meet) / 2, c2 = g.lg(0, H - dy / 8) + g.first_stroke(H - dy / 8) / 2;
     if (c2 >= c1) return;
     int C = 100;
     if (!g.lines()) soften(&C, 97);

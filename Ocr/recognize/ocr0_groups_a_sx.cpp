@@ -7,23 +7,23 @@ namespace {
 
 bool s_upper_half(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W;
-    const int top = g.Lg(0, dy / 4);
+    const int top = g.lg(0, dy / 4);
     for (int r = dy / 4; r < dy / 2; r++) {
-        const int a = g.Lg(0, r);
-        if (!(a <= top + dx / 8 || g.Ug(a - 1, r) <= dy / 8 + 1)) return false;
+        const int a = g.lg(0, r);
+        if (!(a <= top + dx / 8 || g.ug(a - 1, r) <= dy / 8 + 1)) return false;
     }
     for (int r = dy / 4; r < dy / 2; r++)
-        if (g.Rg(W, r) > dx / 8) return true;
+        if (g.rg(W, r) > dx / 8) return true;
     return false;
 }
 
 // The upper-left bow stands out against the rows above and below it.
 bool s_bow(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy;
-    const int I = g.Lg(0, dy / 16), K = g.Lg(0, dy / 4), L = g.Lg(0, 7 * dy / 16);
+    const int I = g.lg(0, dy / 16), K = g.lg(0, dy / 4), L = g.lg(0, 7 * dy / 16);
     if (dx / 32 + 2 * K >= I + L) return dx / 32 + 2 * K == I + L && dx <= 9;
-    return dx / 32 + 2 * K + 2 * g.dark_right(K, dy / 4) <
-           L + g.dark_right(L, 7 * dy / 16) + I + g.dark_right(I, dy / 16);
+    return dx / 32 + 2 * K + 2 * g.klg(K, dy / 4) <
+           L + g.klg(L, 7 * dy / 16) + I + g.klg(I, dy / 16);
 }
 
 // A straight bar along the top that runs out at the right edge, covers more than half
@@ -31,10 +31,10 @@ bool s_bow(const glyph_probe& g) {
 // an s or S curls down on the right.
 bool flat_top_bar(const glyph_probe& g) {
     for (int r = 0; r <= 2 && r < g.dy / 4; r++) {
-        const int right = g.Rg(g.W, r);
-        if (right > g.dx / 16 || 2 * g.dark_left(g.W - right, r) <= g.dx) continue;
-        const int below = r + g.dark_down(g.dx / 2, r);  // first row under the bar
-        return below < g.dy / 3 && 2 * g.Rg(g.W, below) > g.dx;
+        const int right = g.rg(g.W, r);
+        if (right > g.dx / 16 || 2 * g.krg(g.W - right, r) <= g.dx) continue;
+        const int below = r + g.kdg(g.dx / 2, r);  // first row under the bar
+        return below < g.dy / 3 && 2 * g.rg(g.W, below) > g.dx;
     }
     return false;
 }
@@ -43,35 +43,35 @@ void test_s(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
     if (!(dx > 2 && dy > 3 && g.holes() <= 1)) return;
     if ((g.asc() || !g.lines()) && flat_top_bar(g)) return;  // a digit is never x-height small
-    if (!(g.col_g(dx / 2) == 3 || g.line_g(5 * dx / 8, 0, 3 * dx / 8, H) == 3 || dy == 4)) return;
+    if (!(g.col_g(dx / 2) == 3 || g.crg(5 * dx / 8, 0, 3 * dx / 8, H) == 3 || dy == 4)) return;
     if (!(g.row_g(dy / 2) == 1 || g.row_g(dy / 2 - 1) == 1)) return;
-    const int a = g.Lg(0, dy / 4);
-    if (!(a <= 3 * dx / 8 && a + g.dark_right(a, dy / 4) <= 5 * dx / 8)) return;
-    const int v = 11 * dy / 16, w = g.Rg(W, v);
+    const int a = g.lg(0, dy / 4);
+    if (!(a <= 3 * dx / 8 && a + g.klg(a, dy / 4) <= 5 * dx / 8)) return;
+    const int v = 11 * dy / 16, w = g.rg(W, v);
     if (w > dx / 4) return;
-    const int w2 = w + g.dark_left(W - w, v);
+    const int w2 = w + g.krg(W - w, v);
     if ((w2 > dx / 2 && dx > 5 && dy > 7) || w2 > 3 * dx / 4) return;
     int C = w2 > dx / 2 ? 98 : 100;
     if (!s_upper_half(g)) return;
-    const int D = g.Rg(dx - w2 - 1, v);
-    const int k = run_length(g.G, 0, dy / 2, dy / 2, g.cs, 1, RUN_DOWN);
+    const int D = g.rg(dx - w2 - 1, v);
+    const int k = g.kdg(0, dy / 2, dy / 2);
     if (!path_joined(g.G, 0, dy / 2 + k, dx - 1 - (D + 2 * w2) / 2, v, g.cs)) return;
     if (g.holes() && g.ctx->holes.entries[0].y_min > dy / 4) return;
-    if (!(g.Rg(W, dy - 2) - g.Rg(W, dy - 1) < dx / 4 && g.Lg(0, 1) - g.Lg(0, 0) < dx / 4)) return;
-    if (4 * g.dark_right(g.Lg(0, dy / 2), dy / 2) >= 3 * dx) soften(&C, 97);
+    if (!(g.rg(W, dy - 2) - g.rg(W, dy - 1) < dx / 4 && g.lg(0, 1) - g.lg(0, 0) < dx / 4)) return;
+    if (4 * g.klg(g.lg(0, dy / 2), dy / 2) >= 3 * dx) soften(&C, 97);
     if (!s_bow(g)) return;
     for (int r = 7 * dy / 16; r < 5 * dy / 8; r++)
         if (g.row_g(r) == 2 && g.row_g(r + 1) == 1 && g.row_g(r, 0, dx / 4) == 1) return;
     const int N = dy / 32;
-    if (dx / 4 + g.Lg(0, N + 1) < g.Rg(W, dy - N - 2)) return;
+    if (dx / 4 + g.lg(0, N + 1) < g.rg(W, dy - N - 2)) return;
     if (g.desc()) soften(&C, 98);
-    if (dx / 8 + g.dark_right(0, H) < g.dark_left(W, 0)) soften(&C, 98);
+    if (dx / 8 + g.klg(0, H) < g.krg(W, 0)) soften(&C, 98);
     int code = 's';
     if (g.asc()) {
         code = 'S';
-        if (g.dark_up(dx / 4, H) < g.dark_down(3 * dx / 4, 0)) soften(&C, 99);
-        if (g.Lg(0, N) < g.Rg(W, dy - N - 1)) soften(&C, 99);
-        if (g.Rg(W, N) < g.Lg(0, dy - N - 1)) soften(&C, 99);
+        if (g.kug(dx / 4, H) < g.kdg(3 * dx / 4, 0)) soften(&C, 99);
+        if (g.lg(0, N) < g.rg(W, dy - N - 1)) soften(&C, 99);
+        if (g.rg(W, N) < g.lg(0, dy - N - 1)) soften(&C, 99);
     }
     g.offer(code, C);
 }

@@ -13,7 +13,7 @@ bool u_arms_and_valley(const glyph_probe& g, int* C) {
 
     int gmax = 0, k = 3 * dx / 8;
     for (; k < dx - dx / 4; k++) {
-        const int d = g.Dg(k, 0);
+        const int d = g.dg(k, 0);
         if (d < gmax && gmax > 1) break;
         if (d > gmax) gmax = d;
     }
@@ -61,18 +61,18 @@ void test_u(const glyph_probe& g) {
     int C = 100;
     if (!u_arms_and_valley(g, &C) || !u_middle(g, &C)) return;
     if (g.row_g(dy / 4, 0, dx / 2) == 2 && g.row_g(H - dy / 4, dx - dx / 2, W) == 1) return;
-    if (g.Lg(0, H - dy / 16) < g.Lg(0, H - dy / 8)) return;
-    if (dy > 15 && g.Rg(W, dy / 8) + dx / 32 + 1 < g.Rg(W, dy / 16)) return;
-    if (g.asc() && dy > 7 && !has_light(g.G, 0, W, H, H, g.cs)) {
+    if (g.lg(0, H - dy / 16) < g.lg(0, H - dy / 8)) return;
+    if (dy >= kFineRows && g.rg(W, dy / 8) + dx / 32 + 1 < g.rg(W, dy / 16)) return;
+    if (g.asc() && dy > 7 && !g.paper_g(0, W, H, H)) {
         const int E = dx / 16;
-        if (g.Rg(W, 3 * dy / 4) > E && g.Lg(0, 3 * dy / 4) > E && g.Rg(W, dy / 2) > E && g.Lg(0, dy / 2) > E) return;
+        if (g.rg(W, 3 * dy / 4) > E && g.lg(0, 3 * dy / 4) > E && g.rg(W, dy / 2) > E && g.lg(0, dy / 2) > E) return;
     }
-    const int a = g.Lg(0, H - dy / 8 - 1), c = g.Rg(W, H - dy / 8 - 1);
+    const int a = g.lg(0, H - dy / 8 - 1), c = g.rg(W, H - dy / 8 - 1);
     if (a > dx / 4 && c > dx / 4 && a + c >= dx / 2) return;
     if (a + c >= dx / 2) soften(&C, 97);
 
     if (g.row_g(dy / 2) != 2) soften(&C, 96);
-    if (g.Ug(dx / 2, H) > 0) soften(&C, 98);
+    if (g.ug(dx / 2, H) > 0) soften(&C, 98);
     if (C == 100) C = 99;
     if (g.desc()) soften(&C, 98);
     if (g.box->dots) soften(&C, 99);
@@ -91,8 +91,8 @@ namespace {
 
 bool v_notch_and_arms(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    const int o = dx / 2 + g.dark_right(dx / 2, 0);
-    const int r = run_length(g.G, o, 0, (dy + 1) / 2, g.cs, 0, RUN_DOWN);
+    const int o = dx / 2 + g.klg(dx / 2, 0);
+    const int r = g.dg(o, 0, (dy + 1) / 2);
     if (!(o <= 3 * dx / 4 && r - 1 >= dy / 4)) return false;
     const int xo = g.x0 + o, yr = g.y0 + r - 1;
     if (!g.ink_p(g.x0, xo, yr, yr) || !g.ink_p(xo, g.x1, yr, yr)) return false;
@@ -111,23 +111,23 @@ void test_v(const glyph_probe& g) {
     if (!(dx > 2 && dy > 3 && g.holes() <= 1)) return;
     if (!v_notch_and_arms(g)) return;
     const int D = H - dy / 3;
-    if (!(dy <= 6 || g.Lg(0, dy / 6) < g.Lg(0, D))) return;
-    if (g.Lg(0, H - dy / 8) < g.Lg(0, D) && g.Rg(W, H - dy / 8) < g.Rg(W, D)) return;
-    if (!(dy <= 6 || g.Rg(W, dy / 6) < g.Rg(W, D))) return;
-    int C = g.Lg(0, D) >= g.Lg(0, H - dy / 8) && g.Rg(W, D) >= g.Rg(W, H - dy / 8) ? 99 : 100;
-    if (dx > 14 && dx < 2 * g.k(H)) return;
+    if (!(dy <= 6 || g.lg(0, dy / 6) < g.lg(0, D))) return;
+    if (g.lg(0, H - dy / 8) < g.lg(0, D) && g.rg(W, H - dy / 8) < g.rg(W, D)) return;
+    if (!(dy <= 6 || g.rg(W, dy / 6) < g.rg(W, D))) return;
+    int C = g.lg(0, D) >= g.lg(0, H - dy / 8) && g.rg(W, D) >= g.rg(W, H - dy / 8) ? 99 : 100;
+    if (dx > 14 && dx < 2 * g.first_stroke(H)) return;
     if (g.row_g(dy / 4, 0, dx / 2) == 2 && g.row_g(dy - dy / 4, dx - dx / 2, W) == 2) return;
-    const int k0 = g.k(0) > g.k(1) ? g.k(0) : g.k(1), kq = g.k(dy / 4);
+    const int k0 = g.first_stroke(0) > g.first_stroke(1) ? g.first_stroke(0) : g.first_stroke(1), kq = g.first_stroke(dy / 4);
     const int L = k0 - kq, Q = dx / 32 + 2;
-    if (!(g.y0 >= g.m2 || L <= Q || g.k(H) - kq <= Q)) return;
+    if (!(g.y0 >= g.m2 || L <= Q || g.first_stroke(H) - kq <= Q)) return;
     if (g.y0 < g.m2 && L < Q && g.row_g(H - dy / 4) == 1) {
-        const int kl = g.k(H - dy / 4);
+        const int kl = g.first_stroke(H - dy / 4);
         if (kl < kq + 1) return;
         if (kl == kq + 1) soften(&C, 99);
     }
     if (g.row_g(dy / 2) == 1 && g.row_g(3 * dy / 4) > 1) return;
     soften(&C, 99);
-    if (g.Lg(0, H) < g.Lg(0, H - dy / 4)) soften(&C, 96);
+    if (g.lg(0, H) < g.lg(0, H - dy / 4)) soften(&C, 96);
     if (g.desc()) soften(&C, 99);
     g.offer(g.asc() ? 'V' : 'v', C);
 }

@@ -10,10 +10,10 @@ namespace {
 void test_z(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
     if (!(dx > 2 && dy > 3 && g.holes() == 0)) return;
-    auto bar = [&](int r) { return g.row_g(r) == 1 && g.Lg(0, r) <= dx / 8 + 1 && g.Rg(W, r) <= dx / 8 + 1; };
+    auto bar = [&](int r) { return g.row_g(r) == 1 && g.lg(0, r) <= dx / 8 + 1 && g.rg(W, r) <= dx / 8 + 1; };
     if (!(bar(0) || bar(1)) || !(bar(H) || bar(H - 1))) return;
     // Straight bars: already the outermost rows span most of the width (a 2 is round on top).
-    auto span = [&](int r) { return dx - g.Lg(0, r) - g.Rg(W, r); };
+    auto span = [&](int r) { return dx - g.lg(0, r) - g.rg(W, r); };
     if (4 * span(0) < 3 * dx || 4 * span(H) < 3 * dx) return;
     // Square corners: ink in all four corners (a 2 is round at the top left).
     const int cx = dx / 8, cy = dy / 8;
@@ -24,11 +24,11 @@ void test_z(const glyph_probe& g) {
     if (a >= b) return;
     // The diagonal, seen between the outer eighths (serifs may hang from the bars there).
     const int xa = dx / 8 + 1, xb = W - dx / 8 - 1;
-    auto left_edge = [&](int r) { return xa + g.Lg(xa, r); };
+    auto left_edge = [&](int r) { return xa + g.lg(xa, r); };
     for (int r = a; r <= b; r++)
-        if (g.row_g(r, xa, xb) != 1 || 2 * g.dark_right(left_edge(r), r) > dx) return;
-    const int ca = left_edge(a) + g.dark_right(left_edge(a), a) / 2;
-    const int cb = left_edge(b) + g.dark_right(left_edge(b), b) / 2;
+        if (g.row_g(r, xa, xb) != 1 || 2 * g.klg(left_edge(r), r) > dx) return;
+    const int ca = left_edge(a) + g.klg(left_edge(a), a) / 2;
+    const int cb = left_edge(b) + g.klg(left_edge(b), b) / 2;
     if (ca - cb < dx / 4) return;
     // The diagonal never turns back to the right, and never runs straight down for long
     // (a 2 has an upright stretch on the right).
@@ -67,14 +67,14 @@ void test_w(const glyph_probe& g) {
     if (g.row_g(H) != 2 && g.row_g(H - 1) != 2) return;
     // Valleys open from the top on both sides of the middle (measured below any serifs).
     int left_valley = 0, right_valley = 0;
-    for (int c = dx / 8; c <= dx / 2 - dx / 16; c++) left_valley = std::max(left_valley, g.Dg(c, dy / 8));
-    for (int c = dx / 2 + dx / 16; c <= W - dx / 8; c++) right_valley = std::max(right_valley, g.Dg(c, dy / 8));
+    for (int c = dx / 8; c <= dx / 2 - dx / 16; c++) left_valley = std::max(left_valley, g.dg(c, dy / 8));
+    for (int c = dx / 2 + dx / 16; c <= W - dx / 8; c++) right_valley = std::max(right_valley, g.dg(c, dy / 8));
     if (left_valley < 3 * dy / 8 || right_valley < 3 * dy / 8) return;
     // The middle: a peak rising from the foot gap.
-    if (g.Ug(dx / 2, H) < dy / 4 && g.Ug(dx / 2 + 1, H) < dy / 4 && g.Ug(dx / 2 - 1, H) < dy / 4) return;
-    if (g.Dg(dx / 2, 0) > 2 * dy / 3) return;
+    if (g.ug(dx / 2, H) < dy / 4 && g.ug(dx / 2 + 1, H) < dy / 4 && g.ug(dx / 2 - 1, H) < dy / 4) return;
+    if (g.dg(dx / 2, 0) > 2 * dy / 3) return;
     // The outer arms slant inwards.
-    if (!(g.Lg(0, H) > g.Lg(0, 0) + dx / 16 && g.Rg(W, H) > g.Rg(W, 0) + dx / 16)) return;
+    if (!(g.lg(0, H) > g.lg(0, 0) + dx / 16 && g.rg(W, H) > g.rg(W, 0) + dx / 16)) return;
     if (g.ink_g(0, dx / 16, H - dy / 6, H) || g.ink_g(W - dx / 16, W, H - dy / 6, H)) return;
     int C = 100;
     if (g.holes()) soften(&C, 95);
@@ -101,9 +101,9 @@ void test_micro(const glyph_probe& g) {
     if (base < dy / 2 || base >= H) return;
     for (int r = base / 8; r < base - base / 4; r++)
         if (g.row_g(r) != 2) return;
-    if (g.Dg(dx / 2, 0) < base / 2) return;
+    if (g.dg(dx / 2, 0) < base / 2) return;
     for (int r = base + 2; r <= H; r++)
-        if (g.row_g(r) != 1 || g.Lg(0, r) > dx / 8 + 1 || g.Rg(W, r) < dx / 2) return;
+        if (g.row_g(r) != 1 || g.lg(0, r) > dx / 8 + 1 || g.rg(W, r) < dx / 2) return;
     g.offer(0x00B5, 100);
 }
 

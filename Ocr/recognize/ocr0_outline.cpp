@@ -62,7 +62,7 @@ int nearest_outline_point(const char_box* box, int i1, int i2, int x, int y) {
     if (!box || box->num_frames < 1) return -1;
     if (!index_ok(box, i1) || !index_ok(box, i2)) {
         diag("Error in ocr0 L%d: idx %d-%d out of range\n", __LINE__, i1, i2);
-        dump_box(box);
+        dump_box(nullptr, box);
         return -1;
     }
     auto dist2 = [&](int i) {

@@ -20,15 +20,23 @@ inline int dark_run(const pixel_map* p, int x, int y, int max_len, int cs, int d
 // Certainty step with integer truncation.
 inline void soften(int* ad, int percent) { *ad = *ad * percent / 100; }
 
-// The page image of a box (its own image, else the running job's page).
-const pixel_map* page_of(const char_box* box);
 // Punctuation tests of classify_glyph; returns the box's c, or UNKNOWN when nothing fits.
 int test_punctuation(glyph_context* ctx);
 // Best weight of the box's candidates, 0 without any.
 inline int best_weight(const char_box* b) { return b->num_ac > 0 ? b->alt_weights[0] : 0; }
 
-// The probes the recognizer groups use, on the cleaned glyph G (frame coordinates) and on
-// the page P (page coordinates). Horizontal runs are at most dx-1, vertical ones dy-1 long.
+// Glyph sizes in pixels from which the tests read a detail; below them the detail is a pixel
+// or two, which noise and the threshold change at will. Proportions within the glyph are
+// fractions of dx and dy; these name the sizes where such a fraction becomes a whole pixel.
+constexpr int kFineRows = 16;   // a sixteenth of the height is a row: stroke ends, serifs, spurs
+constexpr int kBarRows = 13;    // an eighth is more than a row and a half: bars and arms apart
+constexpr int kNarrowCols = 8;  // an eighth of the width is a column: curves and gaps inside
+// How far the edge of a straight stroke may wander from row to row (antialiasing, threshold).
+constexpr int kEdgeJitter = 1;
+
+// The probes every recognizer (the groups and the punctuation tests) uses, on the cleaned
+// glyph G (frame coordinates) and on the page P (page coordinates). Horizontal runs are at
+// most dx-1, vertical ones dy-1 long, unless a length is given.
 struct glyph_probe {
     glyph_context* ctx;
     char_box* box;
@@ -38,57 +46,88 @@ struct glyph_probe {
     int m1, m2, m3, m4;
 
     explicit glyph_probe(glyph_context* c)
-        : ctx(c), box(c->box), G(c->glyph), P(page_of(c->box)), cs(c->cs), x0(c->x0), x1(c->x1), y0(c->y0),
-          y1(c->y1), dx(c->dx), dy(c->dy), W(c->dx - 1), H(c->dy - 1), m1(c->box->m1), m2(c->box->m2),
-          m3(c->box->m3), m4(c->box->m4) {}
+        : ctx(c), box(c->box), G(c->glyph), P(c->page), cs(c->cs), x0(c->x0), x1(c->x1), y0(c->y0), y1(c->y1),
+          dx(c->dx), dy(c->dy), W(c->dx - 1), H(c->dy - 1), m1(c->box->m1), m2(c->box->m2), m3(c->box->m3),
+          m4(c->box->m4) {}
 
     int holes() const { return ctx->holes.count; }
     bool asc() const { return ctx->has_ascender != 0; }
     bool desc() const { return ctx->has_descender != 0; }
     bool dark_g(int x, int y) const { return pixel_at(G, x, y) < cs; }
 
-    // Light runs on G: rightwards, leftwards, upwards, downwards.
-    int Lg(int c, int r) const { return run_length(G, c, r, dx - 1, cs, 0, RUN_RIGHT); }
-    int Rg(int c, int r) const { return run_length(G, c, r, dx - 1, cs, 0, RUN_LEFT); }
-    int Ug(int c, int r) const { return run_length(G, c, r, dy - 1, cs, 0, RUN_UP); }
-    int Dg(int c, int r) const { return run_length(G, c, r, dy - 1, cs, 0, RUN_DOWN); }
-    // Dark runs on G.
-    int dark_right(int c, int r) const { return run_length(G, c, r, dx - 1, cs, 1, RUN_RIGHT); }
-    int dark_left(int c, int r) const { return run_length(G, c, r, dx - 1, cs, 1, RUN_LEFT); }
-    int dark_up(int c, int r) const { return run_length(G, c, r, dy - 1, cs, 1, RUN_UP); }
-    int dark_down(int c, int r) const { return run_length(G, c, r, dy - 1, cs, 1, RUN_DOWN); }
+    // Light runs on G from (c, r): rightwards, leftwards, upwards, downwards.
+    int lg(int c, int r, int len = -1) const { return light_run(G, c, r, len < 0 ? W : len, cs, RUN_RIGHT); }
+    int rg(int c, int r, int len = -1) const { return light_run(G, c, r, len < 0 ? W : len, cs, RUN_LEFT); }
+    int ug(int c, int r, int len = -1) const { return light_run(G, c, r, len < 0 ? H : len, cs, RUN_UP); }
+    int dg(int c, int r, int len = -1) const { return light_run(G, c, r, len < 0 ? H : len, cs, RUN_DOWN); }
+    // Dark runs on G, same directions and limits.
+    int klg(int c, int r, int len = -1) const { return dark_run(G, c, r, len < 0 ? W : len, cs, RUN_RIGHT); }
+    int krg(int c, int r, int len = -1) const { return dark_run(G, c, r, len < 0 ? W : len, cs, RUN_LEFT); }
+    int kug(int c, int r, int len = -1) const { return dark_run(G, c, r, len < 0 ? H : len, cs, RUN_UP); }
+    int kdg(int c, int r, int len = -1) const { return dark_run(G, c, r, len < 0 ? H : len, cs, RUN_DOWN); }
     // Width of the first stroke met on row r from the left.
-    int k(int r) const { return dark_right(Lg(0, r), r); }
+    int first_stroke(int r) const { return klg(lg(0, r), r); }
 
-    // Light runs on P (page coordinates).
-    int Lp(int x, int y, int max_len) const { return run_length(P, x, y, max_len, cs, 0, RUN_RIGHT); }
-    int Rp(int x, int y, int max_len) const { return run_length(P, x, y, max_len, cs, 0, RUN_LEFT); }
-    int Up(int x, int y, int max_len) const { return run_length(P, x, y, max_len, cs, 0, RUN_UP); }
-    int Dp(int x, int y, int max_len) const { return run_length(P, x, y, max_len, cs, 0, RUN_DOWN); }
-    int Lp(int x, int y) const { return Lp(x, y, dx - 1); }
-    int Rp(int x, int y) const { return Rp(x, y, dx - 1); }
-    int Up(int x, int y) const { return Up(x, y, dy - 1); }
-    int Dp(int x, int y) const { return Dp(x, y, dy - 1); }
+    // Light runs on P.
+    int lp(int x, int y, int len = -1) const { return light_run(P, x, y, len < 0 ? W : len, cs, RUN_RIGHT); }
+    int rp(int x, int y, int len = -1) const { return light_run(P, x, y, len < 0 ? W : len, cs, RUN_LEFT); }
+    int up(int x, int y, int len = -1) const { return light_run(P, x, y, len < 0 ? H : len, cs, RUN_UP); }
+    int dp(int x, int y, int len = -1) const { return light_run(P, x, y, len < 0 ? H : len, cs, RUN_DOWN); }
+    // Dark runs on P, rightwards and leftwards.
+    int klp(int x, int y, int len = -1) const { return dark_run(P, x, y, len < 0 ? W : len, cs, RUN_RIGHT); }
+    int krp(int x, int y, int len = -1) const { return dark_run(P, x, y, len < 0 ? W : len, cs, RUN_LEFT); }
 
-    // Crossings: rows and columns of G, straight lines of G, and the same on P.
-    int row_g(int r, int ca, int cb) const { return count_crossings(ca, cb, r, r, G, cs); }
+    // Dark runs crossed: along a segment of G or of P, along rows and columns.
+    int crg(int xa, int ya, int xb, int yb) const { return count_crossings(xa, xb, ya, yb, G, cs); }
+    int crp(int xa, int ya, int xb, int yb) const { return count_crossings(xa, xb, ya, yb, P, cs); }
+    int row_g(int r, int ca, int cb) const { return crg(ca, r, cb, r); }
     int row_g(int r) const { return row_g(r, 0, W); }
-    int col_g(int c, int ra, int rb) const { return count_crossings(c, c, ra, rb, G, cs); }
+    int col_g(int c, int ra, int rb) const { return crg(c, ra, c, rb); }
     int col_g(int c) const { return col_g(c, 0, H); }
-    int line_g(int xa, int ya, int xb, int yb) const { return count_crossings(xa, xb, ya, yb, G, cs); }
-    int row_p(int y, int xa, int xb) const { return count_crossings(xa, xb, y, y, P, cs); }
-    int col_p(int x, int ya, int yb) const { return count_crossings(x, x, ya, yb, P, cs); }
-    int line_p(int xa, int ya, int xb, int yb) const { return count_crossings(xa, xb, ya, yb, P, cs); }
+    int row_p(int y, int xa, int xb) const { return crp(xa, y, xb, y); }
+    int col_p(int x, int ya, int yb) const { return crp(x, ya, x, yb); }
 
-    // Ink (a dark pixel) in a rectangle, inclusive; on G and on P.
+    // Ink (a dark pixel) and paper (a light one) in a rectangle, inclusive, on G and on P.
     bool ink_g(int xa, int xb, int ya, int yb) const { return has_dark(G, xa, xb, ya, yb, cs); }
     bool ink_p(int xa, int xb, int ya, int yb) const { return has_dark(P, xa, xb, ya, yb, cs); }
+    bool paper_g(int xa, int xb, int ya, int yb) const { return has_light(G, xa, xb, ya, yb, cs); }
+    bool paper_p(int xa, int xb, int ya, int yb) const { return has_light(P, xa, xb, ya, yb, cs); }
 
-    // Reference lines known.
+    // Reference lines known: the base line (m3), the descender line (m4).
     bool lines() const { return m3 != 0; }
-    // Offers code with the certainty and gives the box's current code back.
+    bool has_lines() const { return m4 > 0; }
+
+    // One unbroken vertical stroke from the top row to the bottom row, under the top's ink:
+    // the stroke through a $.
+    bool stroke_top_to_bottom() const {
+        const int top = lg(0, 0) + first_stroke(0) / 2;
+        for (int c = top - 1; c <= top + 1; c++)
+            if (c >= 0 && c < dx && dark_g(c, 0) && dark_g(c, H) && col_g(c) == 1) return true;
+        return false;
+    }
+    // Every row equal to its mirror image in darkness.
+    bool mirror_symmetric() const {
+        for (int y = 0; y < dy; y++)
+            for (int x = 0; x < dx / 2; x++)
+                if (dark_g(x, y) != dark_g(W - x, y)) return false;
+        return true;
+    }
+
+    // Offers the code (nothing when the certainty is spent) and gives the box's current code back.
     int offer(int code, int ad) const {
-        if (ad > 0) setac(box, code, ad);
+        if (ad > 0) setac(ctx->job, box, code, ad);
         return box->c;
     }
 };
+
+// A code and the test of the glyph that gives its certainty (0: not that shape).
+struct shape_test {
+    int code;
+    int (*certainty)(const glyph_probe& g);
+};
+// Offers each code with its test's certainty, in order; gives the box's code back.
+template <int N>
+int offer_each(const glyph_probe& g, const shape_test (&tests)[N]) {
+    for (const shape_test& t : tests) g.offer(t.code, t.certainty(g));
+    return g.box->c;
+}

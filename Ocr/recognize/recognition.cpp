@@ -36,11 +36,11 @@ int char_recognition(ocr_job* job, int mode) {
     for_each_data(&job->boxes, char_box, b) {
         if (b->c == PICTURE) continue;
         int code = b->c;
-        if (!(mode & MODE_NO_BUILTIN) && needs_recognition(b, certainty)) code = whatletter(b, cs, 0);
+        if (!(mode & MODE_NO_BUILTIN) && needs_recognition(b, certainty)) code = whatletter(job, b, cs);
         if ((mode & MODE_DATABASE) && needs_recognition(b, certainty)) code = ocr_db(job, b);
         if (verbose & 8) {
             diag("\n# code= %04lx %c", (unsigned long)code, code < 255 ? code : '_');
-            dump_box(b);
+            dump_box(job, b);
         }
         progress_step(handled, pc);
         handled++;

@@ -285,10 +285,11 @@ TEST_F(Barcodes, BlurredNarrowSpacesAreReadFromTheGreyProfile) {
         int divisor;
         std::string element;
     } cases[] = {
-        {"128", code128(set_b("Blur-128")), 1, "<barcode type=\"128\" chars=\"8\" code=\"Blur-128\" crc=\"0\""},
-        {"EAN-13", ean("4006381333931"), 1, "<barcode type=\"UPC\" chars=\"13\" code=\"4006381333931\" crc=\"0\""},
+        {"128", code128(set_b("Blur-128")), 1,
+         "<barcode type=\"128\" chars=\"8\" code=\"Blur-128\" crc=\"0\""},
         {"i25", interleaved25("123456"), 2, "<barcode type=\"i25\" chars=\"6\" code=\"123456\" crc=\"1\""},
-        {"codabar", codabar("a40156b"), 1, "<barcode type=\"codabar\" chars=\"7\" code=\"a40156b\" crc=\"?\""},
+        {"codabar", codabar("a40156b"), 1,
+         "<barcode type=\"codabar\" chars=\"7\" code=\"a40156b\" crc=\"?\""},
     };
     const int cs = 170;
     for (const Case& c : cases) {

@@ -373,7 +373,7 @@ TEST(DatabaseTest, StoreFailures) {
     DbFixture db;
     db.job->options.database_path = "/nonexistent-ravlo-db/";
     BoxOnPage glyph(kCross);
-    setac(&glyph.box, 'k', 100);
+    setac(nullptr, &glyph.box, 'k', 100);
     DiagCapture diag;
     EXPECT_EQ(store_db(db.job, &glyph.box), 1);
     EXPECT_NE(diag.text().find(" could not access /nonexistent-ravlo-db/db.lst\n"), std::string::npos);
@@ -387,7 +387,7 @@ TEST(DatabaseTest, ConsolePicture) {
     BoxOnPage glyph(kBar, 30, 15);
     glyph.page.fill_rect(5, 15, 6, 22);  // ink left of the box
     glyph.box.m1 = 13, glyph.box.m2 = 15, glyph.box.m3 = 22, glyph.box.m4 = 25;
-    setac(&glyph.box, 'l', 97);
+    setac(nullptr, &glyph.box, 'l', 97);
     JobFixture fixture;
     fixture.job()->options.cs = 128;
     DiagCapture diag;

@@ -45,7 +45,7 @@ TEST(Ocr0Accent, TwoDotsAreADiaeresisAndTheBodyStartsBelowThem) {
         p.fill_rect(30, 30, 33, 33);
     });
     int accent = -1;
-    EXPECT_EQ(detect_accent(g.box, g.cs(), 2, &accent), 2);
+    EXPECT_EQ(detect_accent(page_of(g.fixture.job(), g.box), g.box, g.cs(), 2, &accent), 2);
     EXPECT_EQ(accent, 0x00A8);
     EXPECT_EQ(g.box->dots, 2);
     EXPECT_EQ(g.box->mod, 0x00A8);
@@ -55,7 +55,7 @@ TEST(Ocr0Accent, TwoDotsAreADiaeresisAndTheBodyStartsBelowThem) {
 TEST(Ocr0Accent, OneSmallDotIsADotAbove) {
     AccentedGlyph g([](ocrtest::Page& p) { p.fill_rect(26, 31, 29, 34); });
     int accent = -1;
-    EXPECT_EQ(detect_accent(g.box, g.cs(), 2, &accent), 1);
+    EXPECT_EQ(detect_accent(page_of(g.fixture.job(), g.box), g.box, g.cs(), 2, &accent), 1);
     EXPECT_EQ(accent, 0x02D9);
     EXPECT_EQ(g.box->dots, 1);
 }
@@ -84,7 +84,7 @@ TEST(Ocr0Accent, MarkShapesByTheirEdges) {
     for (const Case& c : cases) {
         AccentedGlyph g(c.draw);
         int accent = -1;
-        EXPECT_EQ(detect_accent(g.box, g.cs(), 2, &accent), 1) << c.what;
+        EXPECT_EQ(detect_accent(page_of(g.fixture.job(), g.box), g.box, g.cs(), 2, &accent), 1) << c.what;
         EXPECT_EQ(accent, c.code) << c.what;
     }
 }
@@ -97,7 +97,7 @@ TEST(Ocr0Accent, ModeZeroOnlyMeasures) {
     g.box->dots = 7;
     const int y0 = g.box->y0;
     int accent = 0;
-    EXPECT_EQ(detect_accent(g.box, g.cs(), 0, &accent), 2);
+    EXPECT_EQ(detect_accent(page_of(g.fixture.job(), g.box), g.box, g.cs(), 0, &accent), 2);
     EXPECT_EQ(accent, 0x00A8);
     EXPECT_EQ(g.box->dots, 7);
     EXPECT_EQ(g.box->mod, 0);
@@ -116,7 +116,7 @@ TEST(Ocr0Accent, NoGapNoMark) {
     ocr0test::set_lines(b, M1, M2, M3, M4);
     b->dots = 3;
     int accent = -1;
-    EXPECT_EQ(detect_accent(b, fixture.job()->options.cs, 1, &accent), 0);
+    EXPECT_EQ(detect_accent(page_of(fixture.job(), b), b, fixture.job()->options.cs, 1, &accent), 0);
     EXPECT_EQ(b->dots, 0);
     EXPECT_EQ(b->y0, 12);
 }

@@ -37,7 +37,7 @@ struct GroupsBShapes : ::testing::Test {
         }
         if (!box) return -1;
         box->m1 = m.m1, box->m2 = m.m2, box->m3 = m.m3, box->m4 = m.m4;
-        return whatletter(box, 128, 0);
+        return whatletter(job, box, 128);
     }
     int weight(int code) { return box ? testac(box, code) : 0; }
     int best() { return box && box->num_ac > 0 ? box->alt_weights[0] : 0; }

@@ -48,7 +48,7 @@ TEST(Ocr0Punctuation, SolidBarsByPlaceAndProportion) {
         Drawn d(page);
         char_box* b = d.at(c.x0 + 1, c.y0 + 1);
         ASSERT_NE(b, nullptr) << c.what;
-        EXPECT_EQ(whatletter(b, d.cs(), 0), c.code) << c.what;
+        EXPECT_EQ(whatletter(d.job(), b, d.cs()), c.code) << c.what;
         EXPECT_EQ(testac(b, c.code), c.weight) << c.what;
         EXPECT_EQ(testac(b, c.code == '-' ? '_' : '-'), 0) << c.what;
     }
@@ -66,7 +66,7 @@ TEST(Ocr0Punctuation, TwoBarsAreASureEqualsSignAndEndTheChain) {
     merge_boxes(upper, lower);
     list_remove(&d.job()->boxes, lower);
     box_free(lower);
-    EXPECT_EQ(whatletter(upper, d.cs(), 0), '=');
+    EXPECT_EQ(whatletter(d.job(), upper, d.cs()), '=');
     EXPECT_EQ(upper->num_ac, 1) << "no group may run after a sure '='";
     EXPECT_EQ(upper->alt_weights[0], 100);
 }
@@ -80,7 +80,7 @@ TEST(Ocr0Punctuation, RoundDotOnTheBaseLineIsAPeriod) {
     Drawn d(page);
     char_box* b = d.at(30, 57);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(whatletter(b, d.cs(), 0), '.');
+    EXPECT_EQ(whatletter(d.job(), b, d.cs()), '.');
     EXPECT_GE(testac(b, '.'), 95);
 }
 
@@ -93,7 +93,7 @@ TEST(Ocr0Punctuation, OnlyNumbersModeNeverReadsALetter) {
     d.job()->options.only_numbers = 1;
     char_box* b = d.at(21, 40);
     ASSERT_NE(b, nullptr);
-    const int code = whatletter(b, d.cs(), 0);
+    const int code = whatletter(d.job(), b, d.cs());
     EXPECT_TRUE(code == UNKNOWN || (code >= '0' && code <= '9')) << "read as " << code;
     for (int i = 0; i < b->num_ac; i++) EXPECT_FALSE(b->alt_codes[i] >= 'a' && b->alt_codes[i] <= 'z');
 }
@@ -119,7 +119,7 @@ TEST(Ocr0Whatletter, StrayFramesAreReadSafelyAndKeepTheirFrame) {
         b->x0 = f.x0, b->x1 = f.x1, b->y0 = f.y0, b->y1 = f.y1;
         clear_candidates(b);
         b->c = UNKNOWN;
-        const int code = whatletter(b, d.cs(), 0);
+        const int code = whatletter(d.job(), b, d.cs());
         if (f.empty) {
             EXPECT_EQ(code, UNKNOWN) << f.what;
             EXPECT_EQ(b->num_ac, 0) << f.what;

@@ -47,7 +47,7 @@ struct glyph_copy {
 inline int run_group(int (*group)(glyph_context*), char_box* b, int cs) {
     glyph_copy g(b);
     glyph_context ctx;
-    if (make_glyph_context(b, &g.map, cs, &ctx) < 0) return UNKNOWN;
+    if (make_glyph_context(nullptr, b, &g.map, cs, &ctx) < 0) return UNKNOWN;
     return group(&ctx);
 }
 

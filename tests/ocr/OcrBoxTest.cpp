@@ -179,7 +179,7 @@ TEST(OcrBoxes, MergeKeepsBothOutlinesAndCountsParts) {
 TEST(OcrBoxes, CopyDuplicatesCandidateStrings) {
     JobFixture f;
     char_box* b = box_create();
-    setas(b, "fi", 90);
+    setas(nullptr, b, "fi", 90);
     char_box* c = box_copy(b);
     ASSERT_NE(c->alt_strings[0], nullptr);
     EXPECT_NE(c->alt_strings[0], b->alt_strings[0]);
@@ -191,29 +191,29 @@ TEST(OcrBoxes, CopyDuplicatesCandidateStrings) {
 TEST(OcrCandidates, OrderLimitsAndReplacement) {
     JobFixture f;
     char_box* b = box_create();
-    for (int i = 0; i < 9; i++) setac(b, 'a' + i, 90 - i);
+    for (int i = 0; i < 9; i++) setac(nullptr, b, 'a' + i, 90 - i);
     EXPECT_EQ(b->num_ac, 9);
     EXPECT_EQ(b->c, 'a');
-    setac(b, 'z', 10);  // lower than all nine: nothing changes
+    setac(nullptr, b, 'z', 10);  // lower than all nine: nothing changes
     EXPECT_EQ(b->num_ac, 9);
     EXPECT_EQ(testac(b, 'z'), 0);
-    setac(b, 'y', 99);  // highest: first, the ninth falls off
+    setac(nullptr, b, 'y', 99);  // highest: first, the ninth falls off
     EXPECT_EQ(b->c, 'y');
     EXPECT_EQ(b->num_ac, 9);
     EXPECT_EQ(testac(b, 'i'), 0);
     EXPECT_EQ(testac(b, 'h'), 83);
-    setac(b, 'c', 50);  // an existing code with a lower weight: unchanged
+    setac(nullptr, b, 'c', 50);  // an existing code with a lower weight: unchanged
     EXPECT_EQ(testac(b, 'c'), 88);
-    setac(b, 'c', 100);  // with a higher one it moves up
+    setac(nullptr, b, 'c', 100);  // with a higher one it moves up
     EXPECT_EQ(b->c, 'c');
     EXPECT_EQ(b->alt_weights[1], 99);
     for (int i = 1; i < b->num_ac; i++) EXPECT_LE(b->alt_weights[i], b->alt_weights[i - 1]);
-    setac(b, 'x', 99);  // equal weights stay ahead
+    setac(nullptr, b, 'x', 99);  // equal weights stay ahead
     EXPECT_EQ(b->alt_codes[1], 'y');
     EXPECT_EQ(b->alt_codes[2], 'x');
-    setas(b, "rn", 100);
+    setas(nullptr, b, "rn", 100);
     EXPECT_EQ(b->c, 'c');  // equal weight: behind the held candidate
-    setas(b, "rn", 101);
+    setas(nullptr, b, "rn", 101);
     EXPECT_EQ(b->c, 0);
     EXPECT_STREQ(b->alt_strings[0], "rn");
     clear_candidates(b);
@@ -224,18 +224,18 @@ TEST(OcrCandidates, OrderLimitsAndReplacement) {
 TEST(OcrCandidates, BadCallsAreReportedAndRepaired) {
     JobFixture f;
     DiagCapture diag;
-    setac(nullptr, 'a', 50);
+    setac(nullptr, nullptr, 'a', 50);
     char_box* b = box_create();
-    setac(b, 0, 50);
-    setac(b, UNKNOWN, 50);
-    setas(b, nullptr, 50);
-    setas(b, "", 50);
+    setac(nullptr, b, 0, 50);
+    setac(nullptr, b, UNKNOWN, 50);
+    setas(nullptr, b, nullptr, 50);
+    setas(nullptr, b, "", 50);
     EXPECT_EQ(b->num_ac, 0);
     b->num_ac = 77;  // a corrupt count is repaired by emptying the list
     EXPECT_EQ(testac(b, 'a'), 0);
     EXPECT_EQ(b->num_ac, 0);
     b->num_ac = -3;
-    setac(b, 'q', 40);
+    setac(nullptr, b, 'q', 40);
     EXPECT_EQ(b->num_ac, 1);
     const std::string t = diag.text();
     EXPECT_NE(t.find("\nDBG: This is a bad call to setac()!"), std::string::npos);
@@ -260,19 +260,19 @@ TEST(OcrCandidates, CharFilterAndAccents) {
     JobFixture f;
     f.job()->options.char_filter = "0-9";
     char_box* b = box_create();
-    setac(b, 'a', 90);
+    setac(f.job(), b, 'a', 90);
     EXPECT_EQ(b->num_ac, 0);
-    setas(b, "a", 90);  // a one-character text is filtered too
+    setas(f.job(), b, "a", 90);  // a one-character text is filtered too
     EXPECT_EQ(b->num_ac, 0);
-    setas(b, "ab", 90);  // longer texts are not
+    setas(f.job(), b, "ab", 90);  // longer texts are not
     EXPECT_EQ(b->num_ac, 1);
     f.job()->options.char_filter = nullptr;
     clear_candidates(b);
     b->mod = 180;  // acute accent found above the glyph
-    setac(b, 'e', 90);
+    setac(f.job(), b, 'e', 90);
     EXPECT_EQ(b->c, 0xE9);
     b->mod = 32;  // no accent
-    setac(b, 'q', 95);
+    setac(f.job(), b, 'q', 95);
     EXPECT_EQ(b->c, 'q');
     box_free(b);
 }

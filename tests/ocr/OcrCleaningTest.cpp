@@ -465,11 +465,11 @@ TEST_F(Cleaning, MeltedSerifsOfTwoStemsAreCutAndSplit) {
 
 int g_recognised = 0;
 // Names a part "o" when it is about as wide as one of the test rings.
-int ring_recognizer(char_box* part) {
+int ring_recognizer(const ocr_job* job, char_box* part) {
     g_recognised++;
     const int w = part->x1 - part->x0 + 1;
     if (w < 22 || w > 26) return UNKNOWN;
-    setac(part, 'o', 99);
+    setac(job, part, 'o', 99);
     return 'o';
 }
 
@@ -491,7 +491,7 @@ TEST_F(Cleaning, UnknownBoxOfTwoRingsJoinedAtTheFootIsDivided) {
     job()->options.certainty = 90;
 
     // Parts that stay unknown offer nothing.
-    set_part_recognizer([](char_box*) { return (int)UNKNOWN; });
+    set_part_recognizer([](const ocr_job*, char_box*) { return (int)UNKNOWN; });
     try_divide_unknown(job(), 0);
     EXPECT_EQ(b->num_ac, 0);
 

@@ -265,7 +265,7 @@ TEST(OcrLines, AdjustmentDropsStrayBoxesAndRaisesCapitals) {
         b->x0 = x0, b->y0 = y0, b->x1 = x1, b->y1 = y1;
         b->line = 1;
         b->m1 = 100, b->m2 = 110, b->m3 = 130, b->m4 = 136;
-        if (code) setac(b, code, weight);
+        if (code) setac(nullptr, b, code, weight);
         list_append(&f.job()->boxes, b);
         return b;
     };

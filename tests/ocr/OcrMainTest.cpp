@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Ocr/diag.h"
 #include "Ocr/job.h"
 #include "Ocr/progress.h"
 #include "OcrTestSupport.h"
@@ -130,7 +131,7 @@ TEST(OcrOptions, InputNamedIsTheOneTheOptionsRead) {
 TEST(OcrProgress, ReportsAreThrottledAndFormatted) {
     testutil::TempDir dir;
     const std::string path = dir.file("progress.txt");
-    ASSERT_EQ(progress_open(path.c_str()), 0);
+    ASSERT_EQ(progress_open(path.c_str(), nullptr), 0);
     progress_counter* c = progress_counter_new("stage", 100);
     progress_step(10, c);  // less than 7 seconds since the last report: nothing
     EXPECT_EQ(ocrtest::read_text_file(path), "");
@@ -143,7 +144,7 @@ TEST(OcrProgress, ReportsAreThrottledAndFormatted) {
     progress_step(50, c);  // no advance: nothing
     progress_counter_free(c);
     progress_close();
-    EXPECT_EQ(progress_open(""), 0);  // an empty name keeps progress off
+    EXPECT_EQ(progress_open("", nullptr), 0);  // an empty name keeps progress off
 }
 
 struct Cli : ::testing::Test {
@@ -278,9 +279,11 @@ TEST(OcrMain, PictureInMemoryReadsLikeItsFile) {
     job_options options;
     options.output_format = FMT_HTML;
     std::string text;
+    const int outer_verbose = set_diag_verbose(1);  // the caller's own job's level
     EXPECT_EQ(ocr_recognize({pixels.data(), m.width, m.height, stride}, options, &text), 0);
+    EXPECT_EQ(diag_verbose(), 1);  // is back afterwards
+    set_diag_verbose(outer_verbose);
     EXPECT_EQ(text, want);
-    EXPECT_EQ(current_job, loaded.job());  // the caller's job is current again
     std::string none;
     EXPECT_LT(ocr_recognize({nullptr, 10, 10, 10}, options, &none), 0);
     EXPECT_LT(ocr_recognize({pixels.data(), m.width, m.height, m.width - 1}, options, &none), 0);
@@ -298,7 +301,7 @@ TEST(OcrMain, RunsInsideAHostWithoutTouchingItsStreams) {
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         EXPECT_EQ(ocr_main((int)argv.size(), argv.data()), 0);
-        EXPECT_EQ(current_job, nullptr);
+        EXPECT_EQ(diag_verbose(), 0);
         EXPECT_EQ(ocrtest::read_text_file(log),
                   "NOT NORMAL, thresholdValue = 160\n"
                   "# thresholdValue out of range 255..255, reset to 255\n"

@@ -42,7 +42,7 @@ struct Boxes : ::testing::Test {
         b->line = ln;
         b->m1 = lt.m1[ln], b->m2 = lt.m2[ln], b->m3 = lt.m3[ln], b->m4 = lt.m4[ln];
         b->number = job()->numC++;
-        if (code) setac(b, code, weight);
+        if (code) setac(nullptr, b, code, weight);
         list_append(&job()->boxes, b);
         return b;
     }
@@ -109,8 +109,8 @@ TEST_F(Boxes, XmlIsWellFormedAndCarriesGeometry) {
     const int a = line(100, 110, 130, 136, 10, 63), b = line(150, 160, 180, 186, 10, 30);
     box(a, 10, 18, '<');
     char_box* two = box(a, 20, 28, 'r', 90);
-    setac(two, 'n', 80);
-    setas(box(a, 45, 53), "\"&", 97);
+    setac(nullptr, two, 'n', 80);
+    setas(nullptr, box(a, 45, 53), "\"&", 97);
     box(b, 10, 18, 0xE9, 99);
     const std::string xml_text = joined(FMT_XML);
     const auto lines = text(FMT_XML);  // the lists are used up: read the stored ones again
@@ -172,7 +172,7 @@ TEST_F(Boxes, ContextCorrection) {
     box(a, 30, 38, 'd');
     box(a, 60, 68, 'x');  // a new word
     char_box* ell = box(a, 70, 78, '1', 85);
-    setac(ell, 'l', 80);
+    setac(nullptr, ell, 'l', 80);
     box(a, 80, 88, 'a');
     // Two apostrophes in a row become a double quote, sure ones too.
     box(a, 120, 124, '\'', 100);
@@ -198,7 +198,7 @@ TEST_F(Boxes, SpacesBeforeClosingPunctuationGo) {
     const int a = line(100, 110, 130, 136);
     box(a, 10, 18, 'a');
     char_box* comma = box(a, 34, 36, ',', 90);
-    setac(comma, '.', 80);
+    setac(nullptr, comma, '.', 80);
     box(a, 60, 68, 'b');
     EXPECT_EQ(joined(FMT_UTF8), "a,  b");  // the space after it is 21 wide: two blanks
     list_clear_all(&job()->text_lines, free);

@@ -53,13 +53,11 @@ void Page::fill_rect(int x0, int y0, int x1, int y1, uint8_t value) {
 
 JobFixture::JobFixture() : job_(new ocr_job) {
     job_setup(job_.get());
-    current_job = job_.get();
     job_setup_page(job_.get());
 }
 
 JobFixture::~JobFixture() {
     job_release(job_.get());
-    current_job = nullptr;
 }
 
 void JobFixture::set_page(const Page& page) {

@@ -79,8 +79,8 @@ TEST(RecognitionCompare, WeakGlyphTakesTheCharacterOfItsTwin) {
     char_box* weak = box_at(s.job(), 52, 30);
     char_box* unknown = box_at(s.job(), 92, 30);
     ASSERT_TRUE(known && weak && unknown);
-    setac(known, 'k', 100);
-    setac(weak, 'x', 96);
+    setac(nullptr, known, 'k', 100);
+    setac(nullptr, weak, 'x', 96);
     const int d = distance(s.page(), unknown, s.page(), known, s.cs());
     ASSERT_LT(d, 10);
     ASSERT_GT(d, 0);
@@ -104,8 +104,8 @@ TEST(RecognitionCompare, FarMatchesAndNarrowGlyphsGetNothing) {
     char_box* narrow = box_at(s.job(), 91, 30);
     char_box* narrow_known = box_at(s.job(), 111, 30);
     ASSERT_TRUE(known && block && narrow && narrow_known);
-    setac(known, 'k', 100);
-    setac(narrow_known, 'l', 100);
+    setac(nullptr, known, 'k', 100);
+    setac(nullptr, narrow_known, 'l', 100);
     ASSERT_GE(distance(s.page(), block, s.page(), known, s.cs()), 10);
     s.job()->options.verbose = 1;
     ocrtest::DiagCapture diag;
@@ -124,7 +124,7 @@ TEST(RecognitionCompare, ModeEightSkipsTheComparison) {
     s.load(p);
     char_box* known = box_at(s.job(), 12, 30);
     char_box* unknown = box_at(s.job(), 52, 30);
-    setac(known, 'k', 100);
+    setac(nullptr, known, 'k', 100);
     compare_chars(s.job(), MODE_NO_COMPARE);
     EXPECT_EQ(unknown->num_ac, 0);
 }
@@ -173,7 +173,7 @@ TEST(RecognitionPass, SureBoxesAreNotRecognisedAgain) {
     Page3 s;
     s.load(p);
     char_box* bar = box_at(s.job(), 25, 33);
-    setac(bar, 'x', 100);
+    setac(nullptr, bar, 'x', 100);
     s.job()->options.verbose = 1;
     ocrtest::DiagCapture diag;
     char_recognition(s.job(), 0);
