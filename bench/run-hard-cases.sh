@@ -6,19 +6,8 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-3}
 source "$(dirname "$0")/common.sh"
-# ImageMagick's stock resource policy refuses 100-megapixel pictures; give it room for this run.
-mkdir -p "$work/im"
-cat >"$work/im/policy.xml" <<'POLICY'
-<policymap>
-  <policy domain="resource" name="memory" value="8GiB"/>
-  <policy domain="resource" name="map" value="16GiB"/>
-  <policy domain="resource" name="disk" value="32GiB"/>
-  <policy domain="resource" name="area" value="2GP"/>
-  <policy domain="resource" name="width" value="64KP"/>
-  <policy domain="resource" name="height" value="64KP"/>
-</policymap>
-POLICY
-export MAGICK_CONFIGURE_PATH="$work/im"
+# ImageMagick's stock resource policy refuses 100-megapixel pictures.
+roomy_imagemagick
 
 echo "Making a 12500x8000 picture and damaged 6000x4000 files in $work ..."
 "$here/make-photo.sh" "$work/photo.ppm"
