@@ -75,7 +75,8 @@ bool runFilterInPlace(Image& image, const char* op, uint64_t rowCost, uint32_t r
     const unsigned threads = threadsFor(height, rowCost);
     // Bands of at least 16 × reach rows: the saved copies stay under an eighth of the image.
     const uint32_t band = std::max(rowBandFor(height, threads), 16 * reach);
-    if (uint64_t(band) * threads * 2 > height && height > band) return runFilter(image, op, rowCost, body);
+    // Too few bands for the cores to share (a long reach on a short image): write beside it.
+    if (height > band && uint64_t(band) * threads * 2 > height) return runFilter(image, op, rowCost, body);
     const int channels = prepareForFilter(image, op);
     if (!channels) return false;
     const FilterRows plain{image, image, channels, image.width(), height};
