@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/codecs/Formats.h"
+#include "kit/codecs/HeifPlanes.h"
 #include "kit/codecs/Interleaved.h"
 
 namespace kit {
@@ -54,10 +55,17 @@ bool decodePicture(heif_context* context, heif_item_id id, uint32_t type, Image&
     const Handle handle(raw);
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
     heif_image* decoded = nullptr;
-    const heif_error e =
-        heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
+    heif_error e = heif_decode_image(handle.get(), &decoded, heif_colorspace_undefined, heif_chroma_undefined,
+                                     nullptr);
+    Picture picture(decoded);
+    if (e.code != heif_error_Ok || !picture) return image.fail((std::string("HEIF: ") + e.message).c_str());
+    if (convertsPlanes(picture.get(), heif_image_handle_is_premultiplied_alpha(handle.get())))
+        return imageFromPlanes(picture.get(), type, image);
+    picture.reset();
+    decoded = nullptr;
+    e = heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
-    const Picture picture(decoded);
+    picture.reset(decoded);
     if (e.code != heif_error_Ok || !picture) return image.fail((std::string("HEIF: ") + e.message).c_str());
     int stride = 0;
     const uint8_t* pixels = heif_image_get_plane_readonly(picture.get(), heif_channel_interleaved, &stride);

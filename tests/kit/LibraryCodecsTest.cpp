@@ -96,6 +96,37 @@ TEST(LibraryCodecs, FilesFromTheLibrariesToolsReadAsTheyWereMade) {
     }
 }
 
+TEST(LibraryCodecs, HeifPicturesOfEveryLayoutReadAsLibheifConvertsThem) {
+    // The kit turns libheif's planes into its rows itself; every sample layout must come out as
+    // libheif's own converter gives it. Odd sizes catch the last column and row of subsampled chroma.
+    if (!testutil::haveTool("heif-enc") || !testutil::haveTool("heif-convert") || !testutil::haveTool("convert"))
+        GTEST_SKIP() << "tools missing";
+    testutil::TempDir dir;
+    const char* layouts[][2] = {
+        {"420.avif", "-A -q 60 a.png"},           {"422.avif", "-A -p chroma=422 -q 60 a.png"},
+        {"444.heic", "-p chroma=444 -q 60 a.png"}, {"deep.avif", "-A -b 10 -q 60 a16.png"},
+        {"grey.avif", "-A -q 60 g.png"},           {"alpha.avif", "-A -q 60 t.png"},
+        {"lossless.avif", "-L -A a.png"},          {"420.heic", "-q 60 a.png"},
+    };
+    std::string script = "cd " + dir.path().string() +
+                         " && (convert -seed 5 -size 49x33 plasma: -depth 8 a.png"
+                         " && convert a.png -depth 16 a16.png && convert a.png -colorspace gray g.png"
+                         " && convert a.png -alpha on -channel A -fx 'j/h' +channel -depth 8 t.png";
+    for (const auto& l : layouts)
+        script += std::string(" && heif-enc ") + l[1] + " -o " + l[0] + " && heif-convert " + l[0] + " " + l[0] +
+                  ".png";
+    ASSERT_EQ(testutil::run(script + ") >/dev/null 2>&1"), 0);
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l[0]);
+        Image image;
+        ASSERT_TRUE(image.load(dir.file(l[0]))) << image.lastError();
+        EXPECT_EQ(image.width(), 49u);
+        EXPECT_EQ(image.hasAlpha(), std::string(l[0]) == "alpha.avif");
+        EXPECT_EQ(testutil::differenceFromRgba(image, testutil::imageMagickRgba(dir.file(std::string(l[0]) + ".png"))),
+                  0);
+    }
+}
+
 TEST(LibraryCodecs, CutAndDamagedFiles) {
     Image original = testutil::makeColourImage(96, 64);
     original.setJpegQuality(100);
