@@ -108,7 +108,9 @@ bool decodeJxl(const uint8_t* data, size_t size, Image& image) {
     if (selected >= count) return image.fail("Decode: frame index out of range");
     Image& shown = *frames[size_t(selected)];
     const bool keepAll = image.keepAllFrames();
-    image = shown;
+    // The frame list keeps its own copy of the shown frame only when it is kept.
+    if (keepAll) image = shown;
+    else image = std::move(shown);
     image.setLoadWarning(warning);
     image.info().numFrames = count;
     image.info().frame = selected;
