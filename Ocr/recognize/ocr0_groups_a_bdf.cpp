@@ -30,7 +30,7 @@ int hole_mid_y(const hole_list::hole& h) { return (h.y_min + h.y_max) / 2; }
 // B: a straight stem on the left, two holes one above the other, a waist on the right.
 void test_B(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 3 && dy > 6 && g.holes() >= 2)) return;
+    if (g.below(kStackedFloor) || g.holes() < 2) return;
     const hole_list& hl = g.ctx->holes;
     hole_list::hole upper = hl.entries[0], lower = hl.entries[1];
     if (hole_mid_y(upper) > hole_mid_y(lower)) std::swap(upper, lower);
@@ -51,7 +51,7 @@ void test_B(const glyph_probe& g) {
 // b: an ascender stem on the left and a bowl with one hole at its foot on the right.
 void test_b(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 2 && dy > 5 && g.holes() >= 1)) return;
+    if (g.below(kNarrowPartFloor) || g.holes() < 1) return;
     const hole_list::hole& h = g.ctx->holes.entries[0];
     if (!(h.y_min >= dy / 4 && h.y_max >= 3 * dy / 4 - 1 && h.x_min >= 1)) return;
     if (g.holes() > 1 && dx < 6) return;
@@ -88,7 +88,7 @@ namespace {
 // D: a straight stem on the left, one large hole, the right side round.
 void test_D(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 3 && dy > 5 && g.holes() == 1)) return;
+    if (g.below(kStemPartsFloor) || g.holes() != 1) return;
     const hole_list::hole& h = g.ctx->holes.entries[0];
     if (!(h.y_min <= dy / 4 && h.y_max >= 3 * dy / 4 && h.x_min <= dx / 2)) return;  // bold stems are wide
     if (!straight_left_stem(g, dy / 8, H - dy / 8, dx / 4)) return;
@@ -117,7 +117,7 @@ bool d_page_shape(const glyph_probe& g) {
 
 void test_d(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dy > 3 && g.holes() >= 1)) return;
+    if (g.too_short(kTwoStrokeFloor) || g.holes() < 1) return;
     if (!d_page_shape(g)) return;
     if (g.rg(W, 3 * dy / 4) + 1 < g.rg(W, dy / 4)) return;
     int found = 0;
@@ -163,7 +163,7 @@ namespace {
 // F: a straight stem on the left, a top arm and a middle arm, nothing at the foot's right.
 void test_F(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 3 && dy > 5 && g.holes() == 0)) return;
+    if (g.below(kStemPartsFloor) || g.holes() != 0) return;
     int stem_end = dx;  // where the first stroke from the left ends soonest
     for (int r = dy / 4; r < 3 * dy / 4; r++) stem_end = std::min(stem_end, g.lg(0, r) + g.first_stroke(r));
     if (stem_end > dx / 2) return;

@@ -110,7 +110,7 @@ bool e_eye_and_margins(const glyph_probe& g, const e_state& s, int* P0) {
 
 // Offers 'e'; true when it was offered with 100.
 bool test_e(const glyph_probe& g) {
-    if (!(g.dx > 2 && g.dy > 3 && g.holes() <= 2)) return false;
+    if (g.below(kTwoStrokeFloor) || g.holes() > 2) return false;
     int P0 = g.holes() == 1 ? 100 : 97;
     e_state s;
     if (!e_round_left(g) || !e_bar(g, &s, &P0) || !e_eye_and_margins(g, s, &P0)) return false;
@@ -127,7 +127,7 @@ bool test_e(const glyph_probe& g) {
 // E: a straight stem on the left with three arms to the right, the middle one inside.
 void test_E(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 3 && dy > 5 && g.holes() <= 1)) return;
+    if (g.below(kStemPartsFloor) || g.holes() > 1) return;
     // The stem's right edge: where the first stroke from the left ends soonest (arms and
     // serifs only lengthen it).
     int lo = dx, hi = 0, stem_end = dx;
@@ -177,7 +177,7 @@ namespace {
 // out on both sides of the stem.
 void test_f(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 2 && dy > 5 && g.holes() <= 1)) return;
+    if (g.below(kNarrowPartFloor) || g.holes() > 1) return;
     if (g.lines() && !g.asc()) return;
     // The hook: the top is right of the left side and reaches over to the right.
     if (g.lg(0, 0) <= dx / 4 || std::min(g.rg(W, 0), g.rg(W, 1)) > dx / 3) return;

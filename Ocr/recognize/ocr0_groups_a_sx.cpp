@@ -41,7 +41,7 @@ bool flat_top_bar(const glyph_probe& g) {
 
 void test_s(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 2 && dy > 3 && g.holes() <= 1)) return;
+    if (g.below(kTwoStrokeFloor) || g.holes() > 1) return;
     if ((g.asc() || !g.lines()) && flat_top_bar(g)) return;  // a digit is never x-height small
     if (!(g.col_g(dx / 2) == 3 || g.crg(5 * dx / 8, 0, 3 * dx / 8, H) == 3 || dy == 4)) return;
     if (!(g.row_g(dy / 2) == 1 || g.row_g(dy / 2 - 1) == 1)) return;
@@ -161,7 +161,7 @@ bool x_notches(const glyph_probe& g, const glyph_context::corner_point* c, int* 
 
 void test_x(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy;
-    if (!(dx > 2 && dy > 3 && g.holes() == 0 && g.box->num_frames > 0)) return;
+    if (g.below(kTwoStrokeFloor) || g.holes() != 0 || g.box->num_frames <= 0) return;
     const glyph_context::corner_point* c = g.ctx->corner;
     for (int k = 0; k < 4; k++)
         if (c[k].dist > 2 * 32 * 32) return;

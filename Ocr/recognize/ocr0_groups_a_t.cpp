@@ -9,7 +9,7 @@ namespace {
 // T: a bar across the top and one centred stem below it; returns true when offered with 100.
 bool test_T(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 2 && dy > 4 && g.holes() == 0)) return false;
+    if (g.below(kBarOnStemFloor) || g.holes() != 0) return false;
     int bar = -1;
     for (int r = 0; r <= dy / 6 && bar < 0; r++)
         if (g.row_g(r) == 1 && g.lg(0, r) <= dx / 8 && g.rg(W, r) <= dx / 8) bar = r;

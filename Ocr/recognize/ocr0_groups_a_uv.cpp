@@ -57,7 +57,7 @@ bool u_middle(const glyph_probe& g, int* C) {
 
 void test_u(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 2 && dy > 3 && g.holes() <= 1)) return;
+    if (g.below(kTwoStrokeFloor) || g.holes() > 1) return;
     int C = 100;
     if (!u_arms_and_valley(g, &C) || !u_middle(g, &C)) return;
     if (g.row_g(dy / 4, 0, dx / 2) == 2 && g.row_g(H - dy / 4, dx - dx / 2, W) == 1) return;
@@ -108,7 +108,7 @@ bool v_notch_and_arms(const glyph_probe& g) {
 
 void test_v(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 2 && dy > 3 && g.holes() <= 1)) return;
+    if (g.below(kTwoStrokeFloor) || g.holes() > 1) return;
     if (!v_notch_and_arms(g)) return;
     const int D = H - dy / 3;
     if (!(dy <= 6 || g.lg(0, dy / 6) < g.lg(0, D))) return;

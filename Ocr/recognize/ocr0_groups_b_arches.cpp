@@ -52,7 +52,7 @@ int bridged_stems(const glyph_probe& g) {
 int recog_m_n(glyph_context* context) {
     const glyph_probe g(context);
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 2 || dy <= 3 || g.holes() > 1) return g.box->c;
+    if (g.below(kTwoStrokeFloor) || g.holes() > 1) return g.box->c;
     // Entry gate: the left stem stands unbroken through the middle half (a broken a
     // whose bowl lies low and open on the left has arches as well).
     for (int r = dy / 4; r <= 3 * dy / 4; r++)
@@ -206,7 +206,7 @@ int h_certainty(const glyph_probe& g) {
 
 int recog_h(glyph_context* context) {
     const glyph_probe g(context);
-    if (g.dx <= 2 || g.dy <= 3 || g.holes() > 1) return g.box->c;
+    if (g.below(kTwoStrokeFloor) || g.holes() > 1) return g.box->c;
     if (!h_shape(g)) return g.box->c;
     return g.offer('h', h_certainty(g));
 }

@@ -1,0 +1,64 @@
+// Glyph size rules of the recognizers: how big a glyph must be before a test may read a shape
+// from it, and the sizes at which a fraction of the glyph becomes a whole pixel.
+//
+// Common rules:
+// - Sizes are those of the glyph's box, dx columns by dy rows.
+// - A floor is the least box in which a family's tests can read the detail they look for (a gap
+//   between strokes, a bar, the wall of a hole). In a smaller box that detail is a pixel or less,
+//   which noise and the threshold change at will, so the family's tests stay silent.
+// - Floors are stated in pixels at the type sizes the tests are tuned on: x-heights up to
+//   kTunedXHeight. On a line with a larger x-height a floor grows in proportion, so that a
+//   fragment of a large glyph is not read as a whole small one; below it the pixels hold.
+// - The detail sizes (kFineRows, kBarRows, kEighthRows, kNarrowCols) do not grow: they say from
+//   which size a fraction of the glyph is at least a whole pixel, whatever the type size.
+#pragma once
+
+// Least columns and rows of a box in which a family's tests read its shape.
+struct glyph_floor {
+    int cols, rows;
+};
+
+// The largest x-height the floors are tuned on (150 dpi 9 pt to 300 dpi 16 pt type).
+constexpr int kTunedXHeight = 40;
+
+// A floor's side on a line of the given x-height (0: the line is not known): the pixels up to
+// kTunedXHeight, in proportion above it.
+constexpr int grown_floor(int pixels, int x_height) {
+    return x_height > kTunedXHeight ? pixels * x_height / kTunedXHeight : pixels;
+}
+
+// Floors of the letter families.
+constexpr glyph_floor kSpeckFloor{3, 3};         // a dot, or a ring with room for an opening: • c
+constexpr glyph_floor kDottedStemFloor{1, 4};    // a stem under a dot: i
+constexpr glyph_floor kArmFloor{2, 4};           // a stem with an arm: r
+constexpr glyph_floor kTwoStrokeFloor{3, 4};     // two strokes with a gap between: a d e h n o s u v x z
+constexpr glyph_floor kCornerFloor{4, 4};        // strokes meeting in a corner or a centre: a < > *
+constexpr glyph_floor kArchesFloor{5, 4};        // three stems under arches: m
+constexpr glyph_floor kZigzagFloor{6, 4};        // four strokes in a zigzag: w
+constexpr glyph_floor kBarOnStemFloor{3, 5};     // a bar over a stem: T 7
+constexpr glyph_floor kNarrowPartFloor{3, 6};    // a stem with a narrow part beside it: b f j y 0 /
+constexpr glyph_floor kStemPartsFloor{4, 6};     // a stem with bars, arms or a bowl: A D E F H J K L N R p q
+constexpr glyph_floor kWideStemsFloor{5, 6};     // more strokes across than two, or a bowl with a tail: M Q
+constexpr glyph_floor kDescenderFloor{3, 7};     // a body with a tail below: g µ
+constexpr glyph_floor kStackedFloor{4, 7};       // three parts over each other: B 2 3 4 5 6 8 9
+constexpr glyph_floor kWideStackedFloor{5, 7};   // three bars or a bowl and a bar, wide: G €
+constexpr glyph_floor kTallBodyFloor{4, 8};      // a body with a part above or below it: k ß ¢ ç ?
+constexpr glyph_floor kWideTallFloor{5, 8};      // a wide body with a part inside: G &
+constexpr glyph_floor kThinTallFloor{2, 8};      // a thin stroke or curve, tall: ( ) | !
+constexpr glyph_floor kBracketFloor{3, 8};       // a stem with short bars or a point on it: [ ] { }
+constexpr glyph_floor kTallStackFloor{4, 10};    // two bowls over each other: §
+constexpr glyph_floor kCrossedTallFloor{5, 10};  // an S crossed by a stroke: $
+constexpr glyph_floor kCrossedFloor{5, 5};       // a stroke across another or across a ring: + Ø
+constexpr glyph_floor kGridFloor{6, 6};          // a grid or two rings with a stroke: # %
+constexpr glyph_floor kWideOpenFloor{6, 7};      // a ring open below with feet: Ω
+constexpr glyph_floor kLigatureFloor{7, 5};      // two small letters joined: æ
+constexpr glyph_floor kWideCapitalFloor{7, 7};   // two capitals joined, a ring in a ring: Æ @
+constexpr glyph_floor kDoubleStemFloor{7, 10};   // two tall stems with hooks and a bar: ﬀ
+
+// Detail sizes: the glyph size from which a fraction of it is a whole row or column.
+constexpr int kFineRows = 16;   // a sixteenth of the height is a row: stroke ends, serifs, spurs
+constexpr int kBarRows = 13;    // an eighth is more than a row and a half: bars and arms apart
+constexpr int kEighthRows = 8;  // an eighth of the height is a row: the ends of a bowl or a stem
+constexpr int kNarrowCols = 8;  // an eighth of the width is a column: curves and gaps inside
+// How far the edge of a straight stroke may wander from row to row (antialiasing, threshold).
+constexpr int kEdgeJitter = 1;
