@@ -21,6 +21,11 @@ struct glyph_floor {
 // The largest x-height the floors are tuned on (150 dpi 9 pt to 300 dpi 16 pt type).
 constexpr int kTunedXHeight = 40;
 
+// Rows from the x-height line (m2) to the base line (m3); 0 where they are not known.
+constexpr int line_x_height(int m2, int m3) {
+    return m2 > 0 && m3 > m2 ? m3 - m2 + 1 : 0;
+}
+
 // A floor's side on a line of the given x-height (0: the line is not known): the pixels up to
 // kTunedXHeight, in proportion above it.
 constexpr int grown_floor(int pixels, int x_height) {
@@ -54,11 +59,39 @@ constexpr glyph_floor kWideOpenFloor{6, 7};      // a ring open below with feet:
 constexpr glyph_floor kLigatureFloor{7, 5};      // two small letters joined: æ
 constexpr glyph_floor kWideCapitalFloor{7, 7};   // two capitals joined, a ring in a ring: Æ @
 constexpr glyph_floor kDoubleStemFloor{7, 10};   // two tall stems with hooks and a bar: ﬀ
+constexpr glyph_floor kMarkedLetterFloor{
+    1, 5};  // a letter with a mark over it, the gap between: the mark's search
 
-// Detail sizes: the glyph size from which a fraction of it is a whole row or column.
-constexpr int kFineRows = 16;   // a sixteenth of the height is a row: stroke ends, serifs, spurs
-constexpr int kBarRows = 13;    // an eighth is more than a row and a half: bars and arms apart
-constexpr int kEighthRows = 8;  // an eighth of the height is a row: the ends of a bowl or a stem
-constexpr int kNarrowCols = 8;  // an eighth of the width is a column: curves and gaps inside
+// Floors of the punctuation; a side of 1 does not limit.
+constexpr glyph_floor kDashFloor{3, 1};      // a bar longer than a dot: - _ =
+constexpr glyph_floor kTwoBarsFloor{3, 3};   // two bars with a gap between: =
+constexpr glyph_floor kTwoDotsFloor{1, 3};   // two dots with a gap between: :
+constexpr glyph_floor kDotCommaFloor{2, 6};  // a dot over a comma: ;
+constexpr glyph_floor kTwoMarksFloor{5, 1};  // two marks side by side: " (narrower: ')
+constexpr glyph_floor kHighMarkFloor{1, 2};  // a mark high on the line: ~ ^
+constexpr glyph_floor kWaveFloor{4, 1};      // a wave, up and down: ~
+constexpr glyph_floor kPeakFloor{3, 1};      // two slopes meeting: ^
+
+// Detail sizes: the glyph size from which a fraction of it is a whole row or column, or from
+// which a detail stands out from noise. They do not grow with the type.
+constexpr int kFineRows = 16;               // a sixteenth of the height is a row: stroke ends, serifs, spurs
+constexpr int kBarRows = 13;                // an eighth is more than a row and a half: bars and arms apart
+constexpr int kEighthRows = 8;              // an eighth of the height is a row: the ends of a bowl or a stem
+constexpr int kSlantRows = 7;               // a sixth down is clear of the top row: a v's arms slant apart
+constexpr int kNarrowCols = 8;              // an eighth of the width is a column: curves and gaps inside
+constexpr int kQuarterCols = 4;             // a quarter of the width is a column: the left curve of an e
+constexpr int kWholeBarRows = 12;           // an e's bar is a whole row across, not broken by the threshold
+constexpr int kSplitEndRows = 10;           // a t's top or foot split in two is a serif, not another shape
+constexpr int kSerifBandRows = 19;          // the band from a sixth to a fifth down is clear of a top serif
+constexpr int kFootBarRows = 5;             // rows over a two-row bar at the foot to tell it from a hook
+constexpr int kThickBarRows = 3;            // a bar with an inside row, read apart from its edges
+constexpr int kCommaTailRows = 6;           // a comma's tail is read a row above its tip
+constexpr int kTinyMarkRows = 2;            // a mark one column wide and this short is a mere speck
+constexpr int kArmReachCols = 5;            // an r's arm reaches clearly past an eighth of the width
+constexpr int kBowTieCols = 10;             // narrower, a bow level with its neighbour rows still counts
+constexpr int kTwoHolesCols = 6;            // narrower, a second hole beside a bowl is a closed gap
+constexpr int kWideFootCols = 15;           // from here a v's point is narrower than half of it
+constexpr glyph_floor kEyeCountSize{5, 6};  // the columns through an e's eye and bar are counted
+constexpr glyph_floor kSTailSize{6, 8};     // an s's lower stroke over half the width is no s
 // How far the edge of a straight stroke may wander from row to row (antialiasing, threshold).
 constexpr int kEdgeJitter = 1;

@@ -54,7 +54,7 @@ void test_b(const glyph_probe& g) {
     if (g.below(kNarrowPartFloor) || g.holes() < 1) return;
     const hole_list::hole& h = g.ctx->holes.entries[0];
     if (!(h.y_min >= dy / 4 && h.y_max >= 3 * dy / 4 - 1 && h.x_min >= 1)) return;
-    if (g.holes() > 1 && dx < 6) return;
+    if (g.holes() > 1 && dx < kTwoHolesCols) return;
     // Above the bowl only the stem, at the left side.
     int stem_rows = 0;
     for (int r = 0; r < h.y_min && g.row_g(r) == 1 && g.rg(W, r) >= dx / 2; r++) {
@@ -110,7 +110,7 @@ bool d_page_shape(const glyph_probe& g) {
     if (!g.ink_p(x0, xm, y1 - dy / 3, y1 - dy / 3) || !g.ink_p(xm, x1, y1 - dy / 3, y1 - dy / 3)) return false;
     if (!g.ink_p(x1 - dx / 4, x1, y0 + dy / 8, y0 + dy / 8)) return false;
     if (!g.ink_p(xm, xm, y1 - dy / 4, y1)) return false;
-    if (dy >= 20 && g.ink_p(x0, xq, y0, y0 + dy / 5)) return false;
+    if (dy > kSerifBandRows && g.ink_p(x0, xq, y0, y0 + dy / 5)) return false;
     if (g.ink_p(x0, xq, y0, y0 + dy / 6)) return false;
     return g.ink_p(x0, xq, y1 - dy / 8, y1) && g.ink_p(xm - 1, xm, y1 - dy / 8, y1);
 }
@@ -135,7 +135,7 @@ void test_d(const glyph_probe& g) {
     for (int y = 0; y < dy / 2; y++) stem += g.row_g(y) == 1 && g.row_g(y, dx / 2, W) == 1;
     if (stem < dy / 8 + 1) return;
     if (g.holes() > 1) {
-        if (dx < 6) return;
+        if (dx < kTwoHolesCols) return;
         soften(&C, 95);
     }
     const hole_list::hole& h = g.ctx->holes.entries[0];

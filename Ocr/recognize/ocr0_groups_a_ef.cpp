@@ -23,13 +23,13 @@ bool e_round_left(const glyph_probe& g) {
     if (!(g.dp(x0, y0) >= f && g.dp(x1, y0) >= f)) return false;
     const int e = g.up(xm, y1);
     if (!(e <= dx / 2 && g.up(x0, y1) >= e && g.up(x1, y1) >= e)) return false;
-    if (dx > 3 &&
+    if (dx >= kQuarterCols &&
         !(2 * g.lp(x0, (y0 + y1) / 2) - g.lp(x0, (3 * y0 + y1) / 4) - g.lp(x0, (y0 + 3 * y1) / 4) < dx / 4))
         return false;
     bool two = false;
     for (int y = y0 + 1; y <= y0 + dy / 2 - 1 && !two; y++) two = g.row_p(y, x0, x1) == 2;
     if (!two) return false;
-    if (dx > 4 && dy > 5) {
+    if (g.holds(kEyeCountSize)) {
         int n = 0;
         for (int x = x0 + dx / 4; x <= x1 - dx / 4 && n <= dx / 4; x++) n += g.col_p(x, y0, y1) == 3;
         if (n < dx / 4 - 1 || n == 0) return false;
@@ -71,7 +71,7 @@ bool e_bar(const glyph_probe& g, e_state* s, int* P0) {
     bool closed = false;
     for (int x = x0 + dx / 6; x <= x1 - dx / 6 - 1 && !closed; x++) closed = g.col_p(x, y0, s->yb) >= 2;
     if (!closed) return false;
-    if (!(dy <= 11 || s->narrow) && g.row_p(s->yb, x0, x1) != 1) return false;
+    if (dy >= kWholeBarRows && !s->narrow && g.row_p(s->yb, x0, x1) != 1) return false;
     return g.row_p(s->yb, x0, x1 - dx / 3) == 1 || g.row_p(s->yb + 1, x0, x1 - dx / 3) == 1;
 }
 

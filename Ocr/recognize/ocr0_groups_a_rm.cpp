@@ -31,7 +31,7 @@ void test_r(const glyph_probe& g) {
     const int F = g.rg(W, dy / 2);
     int C = F > dx / 2 ? 100 : 99;
     if (g.dg(W - F / 2, 0) > dy / 8) soften(&C, 99);
-    if (!(dx <= 4 || F > dx / 8 + 2)) return;
+    if (dx >= kArmReachCols && F <= dx / 8 + 2) return;
     if (!r_stem_and_arm(g)) return;
     if (g.rg(W, 3 * dy / 8) + dx / 8 < g.lg(0, 3 * dy / 8)) {
         if (g.lg(0, dy / 8) < dx / 8) return;

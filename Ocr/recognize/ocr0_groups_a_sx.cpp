@@ -21,7 +21,7 @@ bool s_upper_half(const glyph_probe& g) {
 bool s_bow(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy;
     const int I = g.lg(0, dy / 16), K = g.lg(0, dy / 4), L = g.lg(0, 7 * dy / 16);
-    if (dx / 32 + 2 * K >= I + L) return dx / 32 + 2 * K == I + L && dx <= 9;
+    if (dx / 32 + 2 * K >= I + L) return dx / 32 + 2 * K == I + L && dx < kBowTieCols;
     return dx / 32 + 2 * K + 2 * g.klg(K, dy / 4) <
            L + g.klg(L, 7 * dy / 16) + I + g.klg(I, dy / 16);
 }
@@ -50,7 +50,7 @@ void test_s(const glyph_probe& g) {
     const int v = 11 * dy / 16, w = g.rg(W, v);
     if (w > dx / 4) return;
     const int w2 = w + g.krg(W - w, v);
-    if ((w2 > dx / 2 && dx > 5 && dy > 7) || w2 > 3 * dx / 4) return;
+    if ((w2 > dx / 2 && g.holds(kSTailSize)) || w2 > 3 * dx / 4) return;
     int C = w2 > dx / 2 ? 98 : 100;
     if (!s_upper_half(g)) return;
     const int D = g.rg(dx - w2 - 1, v);

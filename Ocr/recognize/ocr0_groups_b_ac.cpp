@@ -248,7 +248,7 @@ int c_open_shape(const glyph_probe& g) {
     if (!g.paper_p(x0, x0, y0, y1) && !g.paper_p(x0, x1, y0, y0) && !g.paper_p(x0, x1, y1, y1) &&
         !g.ink_p(x1, x1, y0 + 1, y1 - 1))
         return -1;
-    if (g.asc() && dy > 7 && (g.rg(W, dy / 2) < dx / 2 || g.rg(W, dy / 2) < 3)) {
+    if (g.asc() && dy >= kEighthRows && (g.rg(W, dy / 2) < dx / 2 || g.rg(W, dy / 2) < 3)) {
         const int q = g.lg(0, dy / 2) + dx / 8;
         if (q < g.lg(0, 7 * dy / 8) && q < g.lg(0, dy / 8) && g.rg(W, dy - dy / 16 - 1) < g.rg(W, dy - dy / 8 - 1) &&
             g.rg(W, dy / 16) < g.rg(W, dy / 8))

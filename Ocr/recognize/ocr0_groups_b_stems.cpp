@@ -210,7 +210,7 @@ int j_capital(const glyph_probe& g) {
     if (hook < 0) return 0;
     // A hook, no base bar as under a 2: two rows across the whole width with the right
     // side open above them (the stem of a J comes down there).
-    bool bar = dy > 4 && 4 * g.rg(W, H - 2) > dx;
+    bool bar = dy >= kFootBarRows && 4 * g.rg(W, H - 2) > dx;
     for (int r : {H, H - 1})
         bar = bar && g.lg(0, r) <= dx / 8 && g.rg(W, r) <= dx / 8 && 4 * g.first_stroke(r) >= 3 * dx;
     if (bar) return 0;

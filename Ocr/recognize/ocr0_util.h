@@ -88,14 +88,16 @@ struct glyph_probe {
     // Reference lines known: the base line (m3), the descender line (m4).
     bool lines() const { return m3 != 0; }
     bool has_lines() const { return m4 > 0; }
-    // Rows from the x-height line (m2) to the base line, 0 where they are not known.
-    int x_height() const { return m2 > 0 && m3 > m2 ? m3 - m2 + 1 : 0; }
+    int x_height() const { return line_x_height(m2, m3); }
 
     // A family's floor on this glyph's line (see glyph_size.h), and the glyph under it.
     int floor_cols(glyph_floor f) const { return grown_floor(f.cols, x_height()); }
     int floor_rows(glyph_floor f) const { return grown_floor(f.rows, x_height()); }
     bool below(glyph_floor f) const { return dx < floor_cols(f) || dy < floor_rows(f); }
     bool too_short(glyph_floor f) const { return dy < floor_rows(f); }
+    bool too_narrow(glyph_floor f) const { return dx < floor_cols(f); }
+    // The glyph holds a detail size (which does not grow).
+    bool holds(glyph_floor size) const { return dx >= size.cols && dy >= size.rows; }
 
     // One unbroken vertical stroke from the top row to the bottom row, under the top's ink:
     // the stroke through a $.
