@@ -2,7 +2,7 @@
 // page-relative tests on the page image, all built on the pixel toolbox.
 #pragma once
 
-#include "Ocr/recognize/glyph_size.h"
+#include "Ocr/glyph_size.h"
 #include "Ocr/recognize/ocr0.h"
 
 // Rectangle (inclusive) holds a dark / light pixel.

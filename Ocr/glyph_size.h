@@ -1,5 +1,6 @@
-// Glyph size rules of the recognizers: how big a glyph must be before a test may read a shape
-// from it, and the sizes at which a fraction of the glyph becomes a whole pixel.
+// Glyph size rules of the engine: how big a glyph must be before a test may read a shape from
+// it, the sizes at which a fraction of the glyph becomes a whole pixel, and the least sizes of
+// boxes, lines and zones on the page.
 //
 // Common rules:
 // - Sizes are those of the glyph's box, dx columns by dy rows.
@@ -9,8 +10,9 @@
 // - Floors are stated in pixels at the type sizes the tests are tuned on: x-heights up to
 //   kTunedXHeight. On a line with a larger x-height a floor grows in proportion, so that a
 //   fragment of a large glyph is not read as a whole small one; below it the pixels hold.
-// - The detail sizes (kFineRows, kBarRows, kEighthRows, kNarrowCols) do not grow: they say from
-//   which size a fraction of the glyph is at least a whole pixel, whatever the type size.
+// - The detail sizes (kFineRows, kBarRows, kEighthRows, kNarrowCols, ...) do not grow: they say
+//   from which size a fraction of the glyph is at least a whole pixel, whatever the type size.
+// - The page sizes hold before any line is known, so they are pixels only.
 #pragma once
 
 // Least columns and rows of a box in which a family's tests read its shape.
@@ -32,7 +34,7 @@ constexpr int grown_floor(int pixels, int x_height) {
     return x_height > kTunedXHeight ? pixels * x_height / kTunedXHeight : pixels;
 }
 
-// Floors of the letter families.
+// Floors of the letter families and symbols. A side of 1 is not checked.
 constexpr glyph_floor kSpeckFloor{3, 3};         // a dot, or a ring with room for an opening: • c
 constexpr glyph_floor kDottedStemFloor{1, 4};    // a stem under a dot: i
 constexpr glyph_floor kArmFloor{2, 4};           // a stem with an arm: r
@@ -49,7 +51,7 @@ constexpr glyph_floor kStackedFloor{4, 7};       // three parts over each other:
 constexpr glyph_floor kWideStackedFloor{5, 7};   // three bars or a bowl and a bar, wide: G €
 constexpr glyph_floor kTallBodyFloor{4, 8};      // a body with a part above or below it: k ß ¢ ç ?
 constexpr glyph_floor kWideTallFloor{5, 8};      // a wide body with a part inside: G &
-constexpr glyph_floor kThinTallFloor{2, 8};      // a thin stroke or curve, tall: ( ) | !
+constexpr glyph_floor kThinTallFloor{2, 8};      // a thin stroke or curve, tall: ( ) | ! the slash of %
 constexpr glyph_floor kBracketFloor{3, 8};       // a stem with short bars or a point on it: [ ] { }
 constexpr glyph_floor kTallStackFloor{4, 10};    // two bowls over each other: §
 constexpr glyph_floor kCrossedTallFloor{5, 10};  // an S crossed by a stroke: $
@@ -59,10 +61,9 @@ constexpr glyph_floor kWideOpenFloor{6, 7};      // a ring open below with feet:
 constexpr glyph_floor kLigatureFloor{7, 5};      // two small letters joined: æ
 constexpr glyph_floor kWideCapitalFloor{7, 7};   // two capitals joined, a ring in a ring: Æ @
 constexpr glyph_floor kDoubleStemFloor{7, 10};   // two tall stems with hooks and a bar: ﬀ
-constexpr glyph_floor kMarkedLetterFloor{
-    1, 5};  // a letter with a mark over it, the gap between: the mark's search
+constexpr glyph_floor kMarkedLetterFloor{1, 5};  // a letter, a gap and a mark over it: é ü
 
-// Floors of the punctuation; a side of 1 does not limit.
+// Floors of the punctuation. A side of 1 is not checked.
 constexpr glyph_floor kDashFloor{3, 1};      // a bar longer than a dot: - _ =
 constexpr glyph_floor kTwoBarsFloor{3, 3};   // two bars with a gap between: =
 constexpr glyph_floor kTwoDotsFloor{1, 3};   // two dots with a gap between: :
@@ -95,3 +96,14 @@ constexpr glyph_floor kEyeCountSize{5, 6};  // the columns through an e's eye an
 constexpr glyph_floor kSTailSize{6, 8};     // an s's lower stroke over half the width is no s
 // How far the edge of a straight stroke may wander from row to row (antialiasing, threshold).
 constexpr int kEdgeJitter = 1;
+
+// Page sizes, before the lines are known.
+constexpr int kWalledSide = 3;              // wall, inside, wall: a smaller box holds no hole
+constexpr long kSpeckHoleArea = 40;         // in a larger box a one-pixel hole is a speck of noise
+constexpr glyph_floor kCountedGlyph{4, 6};  // the average glyph size counts boxes this wide or tall
+constexpr int kCountedGlyphRows = 3;        // ... and never a box shorter than this (a dash, a rule)
+constexpr int kLeastLineRows = 4;  // a window or typical glyph height with fewer rows holds no text line
+constexpr int kLineStartRows = 5;  // the box that starts a line is taller than a speck
+constexpr glyph_floor kLeastZone{5, 7};  // a zone smaller than this holds no glyph
+constexpr long kPictureArea = 20000;     // a box of this many pixels or more is a picture, not a glyph
+constexpr int kSlantBandRows = 8;        // an ink band with fewer rows is too short to measure a slant
