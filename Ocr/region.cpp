@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Ocr/diag.h"
+#include "Ocr/glyph_size.h"
 #include "Ocr/pixmap.h"
 
 namespace {
@@ -99,7 +100,7 @@ int mark_region(pixel_map* p, int x, int y, int cs, int mark) {
 int num_hole(int x0, int x1, int y0, int y1, const pixel_map* p, int cs, hole_list* holes) {
     if (holes) holes->count = holes->num_entries = 0;
     const int dx = x1 - x0 + 1, dy = y1 - y0 + 1;
-    if (dx < 3 || dy < 3) return 0;
+    if (dx < kWalledSide || dy < kWalledSide) return 0;
     pixel_map copy;
     if (!alloc_copy(dx, dy, &copy, "num_hole")) return 0;
     if (copybox(p, x0, y0, dx, dy, &copy, dx * dy)) {
@@ -123,7 +124,7 @@ int num_hole(int x0, int x1, int y0, int y1, const pixel_map* p, int cs, hole_li
             if (pixel_at(&copy, x, y) < cs || mark_bits(&copy, x, y) == 7) continue;
             fill_result r;
             long size = frame_nn(&copy, x, y, cs, 7, &r);
-            if (size == 1 && (long)dx * dy > 40) continue;
+            if (size == 1 && (long)dx * dy > kSpeckHoleArea) continue;
             count++;
             if (!holes) continue;
             holes->count = count;

@@ -5,6 +5,7 @@
 
 #include "Ocr/clean/clean.h"
 #include "Ocr/diag.h"
+#include "Ocr/glyph_size.h"
 #include "Ocr/progress.h"
 
 int update_averages(ocr_job* job) {
@@ -14,13 +15,13 @@ int update_averages(ocr_job* job) {
     for_each_data(&job->boxes, char_box, b) {
         examined++;
         if (b->c == PICTURE) continue;
-        const int dx = b->x1 - b->x0, dy = b->y1 - b->y0;
+        const int w = b->x1 - b->x0 + 1, h = b->y1 - b->y0 + 1;
         const bool plausible =
-            avX * avY <= 0 || ((4 * avX >= dx + 1 || 4 * avY >= dy + 1) && 4 * dy + 4 >= avY && dy > 1);
-        if (plausible && (dx >= 3 || dy + 1 > 5)) {
+            avX * avY <= 0 || ((4 * avX >= w || 4 * avY >= h) && 4 * h >= avY && h >= kCountedGlyphRows);
+        if (plausible && (w >= kCountedGlyph.cols || h >= kCountedGlyph.rows)) {
             job->numC++;
-            job->sumX += dx + 1;
-            job->sumY += dy + 1;
+            job->sumX += w;
+            job->sumY += h;
         }
     }
     if (job->numC > 0) {

@@ -8,6 +8,7 @@
 
 #include "Ocr/clean/clean.h"
 #include "Ocr/diag.h"
+#include "Ocr/glyph_size.h"
 #include "Ocr/progress.h"
 
 namespace {
@@ -101,7 +102,8 @@ int glue_percent_rings(ocr_job* job) {
     for_each_data(&job->boxes, char_box, s) {
         if (s->c == PICTURE || s->line <= 0 || s->num_frames > 2 || s->num_boxes > 1) continue;
         const int h = s->y1 - s->y0 + 1, w = s->x1 - s->x0 + 1;
-        if (h < 8 || 3 * h < 2 * (s->m3 - s->m1) || 4 * w < h) continue;
+        const int least_rows = grown_floor(kThinTallFloor.rows, line_x_height(s->m2, s->m3));
+        if (h < least_rows || 3 * h < 2 * (s->m3 - s->m1) || 4 * w < h) continue;
         const int own_ring = has_hole(s) ? hole_corner(s) : 0;
         if (has_hole(s) && own_ring == 0) continue;
         char_box *upper = nullptr, *lower = nullptr;

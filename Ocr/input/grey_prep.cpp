@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Ocr/diag.h"
+#include "Ocr/glyph_size.h"
 #include "Ocr/input/pnm.h"
 #include "Ocr/input/straighten.h"
 
@@ -185,7 +186,7 @@ int deslant_lines(pixel_map* page, int cs, int verbose, std::vector<ink_band>* s
     int sheared = 0, pad = 0;
     for (size_t i = 0; i < bands.size(); i++) {
         const int h = bands[i].y1 - bands[i].y0 + 1;
-        if (h < 8 || (typical > 0 && h > 8 * typical)) continue;
+        if (h < kSlantBandRows || (typical > 0 && h > 8 * typical)) continue;
         slants[i] = measure_slant(page, bands[i], cs);
         if (slants[i] == 0) continue;
         sheared++;

@@ -1,12 +1,14 @@
 // Line detection: the four reference rows of every text line and the line of every box.
+#include "Ocr/layout/detect.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <vector>
 
 #include "Ocr/box.h"
-#include "Ocr/layout/detect.h"
 #include "Ocr/diag.h"
+#include "Ocr/glyph_size.h"
 
 namespace {
 
@@ -90,10 +92,10 @@ int detect_lines1(ocr_job* job, int x0, int y0, int dx, int dy) {
         lt.mono[0] = 0;
         lt.entries = 1;
     }
-    if (dy <= 3) return 0;
+    if (dy < kLeastLineRows) return 0;
     int chars = 0;
     const int my = typical_height(job, x0, y0, dx, dy, &chars);
-    if (chars == 0 || my <= 3) return 0;
+    if (chars == 0 || my < kLeastLineRows) return 0;
     if (v16) diag("\n# detect_lines1(%d %d %d %d) vvv&16 chars=%d my=%d\n#  ", x0, y0, dx, dy, chars, my);
     // Boxes get their lines only later, so the free glyphs of the window stay the same here.
     window_glyphs glyphs;
@@ -118,7 +120,8 @@ int detect_lines1(ocr_job* job, int x0, int y0, int dx, int dy) {
             const glyph& b = *it;
             if (T && b.y0 - c_max > m1) break;  // no later box can start higher
             const int h = b.y1 - b.y0 + 1, c = C(b.x0);
-            if (b.num_boxes > 1 || b.y0 < g + c || 2 * my >= 3 * h || h >= 3 * my || h <= 4) continue;
+            if (b.num_boxes > 1 || b.y0 < g + c || 2 * my >= 3 * h || h >= 3 * my || h < kLineStartRows)
+                continue;
             if (!T || b.y0 - c < m1 || (b.y0 - c == m1 && b.index < T->index)) {
                 T = &b;
                 m1 = b.y0 - c;

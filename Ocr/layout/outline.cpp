@@ -3,6 +3,7 @@
 
 #include "Ocr/box.h"
 #include "Ocr/diag.h"
+#include "Ocr/glyph_size.h"
 #include "Ocr/job.h"
 
 namespace {
@@ -125,7 +126,7 @@ int scan_boxes(ocr_job* job, pixel_map* p) {
                 job->numC++;
                 job->sumX += w;
                 job->sumY += h;
-                b->c = (long)w * h >= 20000 ? PICTURE : UNKNOWN;
+                b->c = (long)w * h >= kPictureArea ? PICTURE : UNKNOWN;
                 if (list_append(&job->boxes, b)) {
                     diag("malloc failed!\n");
                     box_free(b);

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "Ocr/box.h"
-#include "Ocr/layout/detect.h"
 #include "Ocr/diag.h"
+#include "Ocr/glyph_size.h"
+#include "Ocr/layout/detect.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ int zone(ocr_job* job, int x0, int y0, int dx, int dy, int depth) {
         }
         return r;
     }
-    if (dx < 5 || dy < 7) {
+    if (dx < kLeastZone.cols || dy < kLeastZone.rows) {
         if (verbose) diag(" empty box");
         return 0;
     }

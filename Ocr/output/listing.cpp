@@ -26,6 +26,8 @@ bool outline_point_in_cell(const char_box* b, int x, int y, int step_x, int step
 
 // Without a job the listing reads at the usual threshold.
 constexpr int kListingThreshold = 160;
+// Boxes narrower than this get their marking bits listed beside the pattern, which fits the line.
+constexpr int kMarkBitsWidth = 40;
 
 void dump_box(const ocr_job* job, const char_box* b) {
     if (!b) return;
@@ -62,7 +64,7 @@ void dump_box(const ocr_job* job, const char_box* b) {
             const bool point = outline_point_in_cell(b, x, y, step_x, step_y);
             diag("%c", dark ? (point ? '$' : '@') : (point ? 'S' : '.'));
         }
-        if (w < 40) {  // beside it the marking bits of the same area
+        if (w < kMarkBitsWidth) {
             diag(" ");
             for (int x = b->x0; x <= b->x1; x += step_x) diag("%c", "01234567"[mark_bits(b->image, x, y)]);
         }

@@ -79,7 +79,8 @@ int detect_accent(const pixel_map* p, char_box* box, int cs, int mode, int* acce
     if (!box || !p) return 0;
     const int x0 = box->x0, x1 = box->x1, y0 = box->y0, y1 = box->y1;
     const int dx = x1 - x0 + 1, dy = y1 - y0 + 1;
-    if (!(dy > 4 && 4 * y0 <= box->m3 + 3 * box->m2 && box->m1 + box->m2 < 2 * y1))
+    const int least_rows = grown_floor(kMarkedLetterFloor.rows, line_x_height(box->m2, box->m3));
+    if (!(dy >= least_rows && 4 * y0 <= box->m3 + 3 * box->m2 && box->m1 + box->m2 < 2 * y1))
         return no_mark(box, mode, accent_out, false);
 
     mark_frame m{p, cs, y0, y0, x0, x1};

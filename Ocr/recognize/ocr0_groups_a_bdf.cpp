@@ -30,7 +30,7 @@ int hole_mid_y(const hole_list::hole& h) { return (h.y_min + h.y_max) / 2; }
 // B: a straight stem on the left, two holes one above the other, a waist on the right.
 void test_B(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 3 && dy > 6 && g.holes() >= 2)) return;
+    if (g.below(kStackedFloor) || g.holes() < 2) return;
     const hole_list& hl = g.ctx->holes;
     hole_list::hole upper = hl.entries[0], lower = hl.entries[1];
     if (hole_mid_y(upper) > hole_mid_y(lower)) std::swap(upper, lower);
@@ -51,10 +51,10 @@ void test_B(const glyph_probe& g) {
 // b: an ascender stem on the left and a bowl with one hole at its foot on the right.
 void test_b(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 2 && dy > 5 && g.holes() >= 1)) return;
+    if (g.below(kNarrowPartFloor) || g.holes() < 1) return;
     const hole_list::hole& h = g.ctx->holes.entries[0];
     if (!(h.y_min >= dy / 4 && h.y_max >= 3 * dy / 4 - 1 && h.x_min >= 1)) return;
-    if (g.holes() > 1 && dx < 6) return;
+    if (g.holes() > 1 && dx < kTwoHolesCols) return;
     // Above the bowl only the stem, at the left side.
     int stem_rows = 0;
     for (int r = 0; r < h.y_min && g.row_g(r) == 1 && g.rg(W, r) >= dx / 2; r++) {
@@ -88,7 +88,7 @@ namespace {
 // D: a straight stem on the left, one large hole, the right side round.
 void test_D(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 3 && dy > 5 && g.holes() == 1)) return;
+    if (g.below(kStemPartsFloor) || g.holes() != 1) return;
     const hole_list::hole& h = g.ctx->holes.entries[0];
     if (!(h.y_min <= dy / 4 && h.y_max >= 3 * dy / 4 && h.x_min <= dx / 2)) return;  // bold stems are wide
     if (!straight_left_stem(g, dy / 8, H - dy / 8, dx / 4)) return;
@@ -110,14 +110,14 @@ bool d_page_shape(const glyph_probe& g) {
     if (!g.ink_p(x0, xm, y1 - dy / 3, y1 - dy / 3) || !g.ink_p(xm, x1, y1 - dy / 3, y1 - dy / 3)) return false;
     if (!g.ink_p(x1 - dx / 4, x1, y0 + dy / 8, y0 + dy / 8)) return false;
     if (!g.ink_p(xm, xm, y1 - dy / 4, y1)) return false;
-    if (dy >= 20 && g.ink_p(x0, xq, y0, y0 + dy / 5)) return false;
+    if (dy > kSerifBandRows && g.ink_p(x0, xq, y0, y0 + dy / 5)) return false;
     if (g.ink_p(x0, xq, y0, y0 + dy / 6)) return false;
     return g.ink_p(x0, xq, y1 - dy / 8, y1) && g.ink_p(xm - 1, xm, y1 - dy / 8, y1);
 }
 
 void test_d(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dy > 3 && g.holes() >= 1)) return;
+    if (g.too_short(kTwoStrokeFloor) || g.holes() < 1) return;
     if (!d_page_shape(g)) return;
     if (g.rg(W, 3 * dy / 4) + 1 < g.rg(W, dy / 4)) return;
     int found = 0;
@@ -135,7 +135,7 @@ void test_d(const glyph_probe& g) {
     for (int y = 0; y < dy / 2; y++) stem += g.row_g(y) == 1 && g.row_g(y, dx / 2, W) == 1;
     if (stem < dy / 8 + 1) return;
     if (g.holes() > 1) {
-        if (dx < 6) return;
+        if (dx < kTwoHolesCols) return;
         soften(&C, 95);
     }
     const hole_list::hole& h = g.ctx->holes.entries[0];
@@ -163,7 +163,7 @@ namespace {
 // F: a straight stem on the left, a top arm and a middle arm, nothing at the foot's right.
 void test_F(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 3 && dy > 5 && g.holes() == 0)) return;
+    if (g.below(kStemPartsFloor) || g.holes() != 0) return;
     int stem_end = dx;  // where the first stroke from the left ends soonest
     for (int r = dy / 4; r < 3 * dy / 4; r++) stem_end = std::min(stem_end, g.lg(0, r) + g.first_stroke(r));
     if (stem_end > dx / 2) return;

@@ -23,13 +23,13 @@ bool e_round_left(const glyph_probe& g) {
     if (!(g.dp(x0, y0) >= f && g.dp(x1, y0) >= f)) return false;
     const int e = g.up(xm, y1);
     if (!(e <= dx / 2 && g.up(x0, y1) >= e && g.up(x1, y1) >= e)) return false;
-    if (dx > 3 &&
+    if (dx >= kQuarterCols &&
         !(2 * g.lp(x0, (y0 + y1) / 2) - g.lp(x0, (3 * y0 + y1) / 4) - g.lp(x0, (y0 + 3 * y1) / 4) < dx / 4))
         return false;
     bool two = false;
     for (int y = y0 + 1; y <= y0 + dy / 2 - 1 && !two; y++) two = g.row_p(y, x0, x1) == 2;
     if (!two) return false;
-    if (dx > 4 && dy > 5) {
+    if (g.holds(kEyeCountSize)) {
         int n = 0;
         for (int x = x0 + dx / 4; x <= x1 - dx / 4 && n <= dx / 4; x++) n += g.col_p(x, y0, y1) == 3;
         if (n < dx / 4 - 1 || n == 0) return false;
@@ -71,7 +71,7 @@ bool e_bar(const glyph_probe& g, e_state* s, int* P0) {
     bool closed = false;
     for (int x = x0 + dx / 6; x <= x1 - dx / 6 - 1 && !closed; x++) closed = g.col_p(x, y0, s->yb) >= 2;
     if (!closed) return false;
-    if (!(dy <= 11 || s->narrow) && g.row_p(s->yb, x0, x1) != 1) return false;
+    if (dy >= kWholeBarRows && !s->narrow && g.row_p(s->yb, x0, x1) != 1) return false;
     return g.row_p(s->yb, x0, x1 - dx / 3) == 1 || g.row_p(s->yb + 1, x0, x1 - dx / 3) == 1;
 }
 
@@ -110,7 +110,7 @@ bool e_eye_and_margins(const glyph_probe& g, const e_state& s, int* P0) {
 
 // Offers 'e'; true when it was offered with 100.
 bool test_e(const glyph_probe& g) {
-    if (!(g.dx > 2 && g.dy > 3 && g.holes() <= 2)) return false;
+    if (g.below(kTwoStrokeFloor) || g.holes() > 2) return false;
     int P0 = g.holes() == 1 ? 100 : 97;
     e_state s;
     if (!e_round_left(g) || !e_bar(g, &s, &P0) || !e_eye_and_margins(g, s, &P0)) return false;
@@ -127,7 +127,7 @@ bool test_e(const glyph_probe& g) {
 // E: a straight stem on the left with three arms to the right, the middle one inside.
 void test_E(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 3 && dy > 5 && g.holes() <= 1)) return;
+    if (g.below(kStemPartsFloor) || g.holes() > 1) return;
     // The stem's right edge: where the first stroke from the left ends soonest (arms and
     // serifs only lengthen it).
     int lo = dx, hi = 0, stem_end = dx;
@@ -177,7 +177,7 @@ namespace {
 // out on both sides of the stem.
 void test_f(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 2 && dy > 5 && g.holes() <= 1)) return;
+    if (g.below(kNarrowPartFloor) || g.holes() > 1) return;
     if (g.lines() && !g.asc()) return;
     // The hook: the top is right of the left side and reaches over to the right.
     if (g.lg(0, 0) <= dx / 4 || std::min(g.rg(W, 0), g.rg(W, 1)) > dx / 3) return;

@@ -19,7 +19,7 @@ void upper_lower_holes(const hole_list& hl, const hole_list::hole** up, const ho
 // or a closed loop (two holes).
 void test_g(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 2 && dy > 6 && g.holes() >= 1 && g.holes() <= 2)) return;
+    if (g.below(kDescenderFloor) || g.holes() < 1 || g.holes() > 2) return;
     if (g.lines() && !g.desc()) return;
     if (g.asc()) return;
     const hole_list::hole *up, *low;
@@ -69,7 +69,7 @@ void test_g(const glyph_probe& g) {
 // G: round like a C, the lower right side closed, with a bar reaching in from the right.
 void test_G(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 4 && dy > 6 && g.holes() == 0)) return;
+    if (g.below(kWideStackedFloor) || g.holes() != 0) return;
     if (g.lines() && (!g.asc() || g.desc())) return;
     if (g.lg(0, dy / 2) > dx / 8 || g.lg(0, 0) <= dx / 8 || g.lg(0, H) <= dx / 8) return;
     // A round back: its edge moves inwards above and below the middle (a sharp s is
@@ -173,7 +173,7 @@ void test_y(const glyph_probe& g, int meet) {
 
 int recog_Y_y(glyph_context* ctx) {
     const glyph_probe g(ctx);
-    if (!(g.dx > 2 && g.dy > 5 && g.holes() == 0)) return ctx->box->c;
+    if (g.below(kNarrowPartFloor) || g.holes() != 0) return ctx->box->c;
     const int meet = arms_meet(g);
     if (meet < 0 || !y_arms(g, meet)) return ctx->box->c;
     test_Y(g, meet);

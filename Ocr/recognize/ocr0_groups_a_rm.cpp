@@ -22,7 +22,7 @@ bool r_stem_and_arm(const glyph_probe& g) {
 
 void test_r(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dy > 3 && dx > 1)) return;
+    if (g.below(kArmFloor)) return;
     if (g.holes() > 0) {
         const auto& h = g.ctx->holes.entries[0];
         if (!(h.y_max <= dy / 2 && h.x_max <= dx / 2)) return;
@@ -31,7 +31,7 @@ void test_r(const glyph_probe& g) {
     const int F = g.rg(W, dy / 2);
     int C = F > dx / 2 ? 100 : 99;
     if (g.dg(W - F / 2, 0) > dy / 8) soften(&C, 99);
-    if (!(dx <= 4 || F > dx / 8 + 2)) return;
+    if (dx >= kArmReachCols && F <= dx / 8 + 2) return;
     if (!r_stem_and_arm(g)) return;
     if (g.rg(W, 3 * dy / 8) + dx / 8 < g.lg(0, 3 * dy / 8)) {
         if (g.lg(0, dy / 8) < dx / 8) return;
@@ -54,7 +54,7 @@ void test_r(const glyph_probe& g) {
 // R: a stem on the left, a bowl with one hole in the upper part, a leg to the lower right.
 void test_R(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 3 && dy > 5 && g.holes() == 1)) return;
+    if (g.below(kStemPartsFloor) || g.holes() != 1) return;
     const auto& h = g.ctx->holes.entries[0];
     if (!(h.y_min <= dy / 3 && h.y_max <= 2 * dy / 3 && h.y_max >= dy / 4)) return;
     // Flat top-left, the stem reaching the top row (a broken ring of an @ is round there).
@@ -113,7 +113,7 @@ int largest_foot_gap(const glyph_probe& g, int from, int to) {
 
 void test_m(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 4 && dy > 3 && g.holes() <= 1)) return;
+    if (g.below(kArchesFloor) || g.holes() > 1) return;
     int C = g.holes() ? 96 : 100;
     if (!(3 * g.rg(W, dy / 2) <= dx) || g.row_g(dy / 2) == 1) return;
     int m = g.row_g(dy / 2);

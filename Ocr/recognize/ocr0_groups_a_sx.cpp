@@ -21,7 +21,7 @@ bool s_upper_half(const glyph_probe& g) {
 bool s_bow(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy;
     const int I = g.lg(0, dy / 16), K = g.lg(0, dy / 4), L = g.lg(0, 7 * dy / 16);
-    if (dx / 32 + 2 * K >= I + L) return dx / 32 + 2 * K == I + L && dx <= 9;
+    if (dx / 32 + 2 * K >= I + L) return dx / 32 + 2 * K == I + L && dx < kBowTieCols;
     return dx / 32 + 2 * K + 2 * g.klg(K, dy / 4) <
            L + g.klg(L, 7 * dy / 16) + I + g.klg(I, dy / 16);
 }
@@ -41,7 +41,7 @@ bool flat_top_bar(const glyph_probe& g) {
 
 void test_s(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 2 && dy > 3 && g.holes() <= 1)) return;
+    if (g.below(kTwoStrokeFloor) || g.holes() > 1) return;
     if ((g.asc() || !g.lines()) && flat_top_bar(g)) return;  // a digit is never x-height small
     if (!(g.col_g(dx / 2) == 3 || g.crg(5 * dx / 8, 0, 3 * dx / 8, H) == 3 || dy == 4)) return;
     if (!(g.row_g(dy / 2) == 1 || g.row_g(dy / 2 - 1) == 1)) return;
@@ -50,7 +50,7 @@ void test_s(const glyph_probe& g) {
     const int v = 11 * dy / 16, w = g.rg(W, v);
     if (w > dx / 4) return;
     const int w2 = w + g.krg(W - w, v);
-    if ((w2 > dx / 2 && dx > 5 && dy > 7) || w2 > 3 * dx / 4) return;
+    if ((w2 > dx / 2 && g.holds(kSTailSize)) || w2 > 3 * dx / 4) return;
     int C = w2 > dx / 2 ? 98 : 100;
     if (!s_upper_half(g)) return;
     const int D = g.rg(dx - w2 - 1, v);
@@ -161,7 +161,7 @@ bool x_notches(const glyph_probe& g, const glyph_context::corner_point* c, int* 
 
 void test_x(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy;
-    if (!(dx > 2 && dy > 3 && g.holes() == 0 && g.box->num_frames > 0)) return;
+    if (g.below(kTwoStrokeFloor) || g.holes() != 0 || g.box->num_frames <= 0) return;
     const glyph_context::corner_point* c = g.ctx->corner;
     for (int k = 0; k < 4; k++)
         if (c[k].dist > 2 * 32 * 32) return;

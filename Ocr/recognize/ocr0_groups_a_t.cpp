@@ -9,7 +9,7 @@ namespace {
 // T: a bar across the top and one centred stem below it; returns true when offered with 100.
 bool test_T(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 2 && dy > 4 && g.holes() == 0)) return false;
+    if (g.below(kBarOnStemFloor) || g.holes() != 0) return false;
     int bar = -1;
     for (int r = 0; r <= dy / 6 && bar < 0; r++)
         if (g.row_g(r) == 1 && g.lg(0, r) <= dx / 8 && g.rg(W, r) <= dx / 8) bar = r;
@@ -85,12 +85,12 @@ bool plus_shape(const glyph_probe& g) {
 
 void test_t(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 1 && dy >= (g.m3 - g.m2) - 1 && g.holes() <= 1)) return;
+    if (g.too_narrow(kArmFloor) || dy < (g.m3 - g.m2) - 1 || g.holes() > 1) return;
     if (plus_shape(g)) return;
     int C = (g.m3 - g.m2) + 1 < dy ? 100 : 96;
     for (int r : {0, H})
         if (g.row_g(r) != 1) {
-            if (dy < 10) return;
+            if (dy < kSplitEndRows) return;
             soften(&C, 98);
         }
     t_bar bar;

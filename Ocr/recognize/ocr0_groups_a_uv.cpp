@@ -57,13 +57,13 @@ bool u_middle(const glyph_probe& g, int* C) {
 
 void test_u(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 2 && dy > 3 && g.holes() <= 1)) return;
+    if (g.below(kTwoStrokeFloor) || g.holes() > 1) return;
     int C = 100;
     if (!u_arms_and_valley(g, &C) || !u_middle(g, &C)) return;
     if (g.row_g(dy / 4, 0, dx / 2) == 2 && g.row_g(H - dy / 4, dx - dx / 2, W) == 1) return;
     if (g.lg(0, H - dy / 16) < g.lg(0, H - dy / 8)) return;
     if (dy >= kFineRows && g.rg(W, dy / 8) + dx / 32 + 1 < g.rg(W, dy / 16)) return;
-    if (g.asc() && dy > 7 && !g.paper_g(0, W, H, H)) {
+    if (g.asc() && dy >= kEighthRows && !g.paper_g(0, W, H, H)) {
         const int E = dx / 16;
         if (g.rg(W, 3 * dy / 4) > E && g.lg(0, 3 * dy / 4) > E && g.rg(W, dy / 2) > E && g.lg(0, dy / 2) > E) return;
     }
@@ -108,14 +108,14 @@ bool v_notch_and_arms(const glyph_probe& g) {
 
 void test_v(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 2 && dy > 3 && g.holes() <= 1)) return;
+    if (g.below(kTwoStrokeFloor) || g.holes() > 1) return;
     if (!v_notch_and_arms(g)) return;
     const int D = H - dy / 3;
-    if (!(dy <= 6 || g.lg(0, dy / 6) < g.lg(0, D))) return;
+    if (dy >= kSlantRows && g.lg(0, dy / 6) >= g.lg(0, D)) return;
     if (g.lg(0, H - dy / 8) < g.lg(0, D) && g.rg(W, H - dy / 8) < g.rg(W, D)) return;
-    if (!(dy <= 6 || g.rg(W, dy / 6) < g.rg(W, D))) return;
+    if (dy >= kSlantRows && g.rg(W, dy / 6) >= g.rg(W, D)) return;
     int C = g.lg(0, D) >= g.lg(0, H - dy / 8) && g.rg(W, D) >= g.rg(W, H - dy / 8) ? 99 : 100;
-    if (dx > 14 && dx < 2 * g.first_stroke(H)) return;
+    if (dx >= kWideFootCols && dx < 2 * g.first_stroke(H)) return;
     if (g.row_g(dy / 4, 0, dx / 2) == 2 && g.row_g(dy - dy / 4, dx - dx / 2, W) == 2) return;
     const int k0 = g.first_stroke(0) > g.first_stroke(1) ? g.first_stroke(0) : g.first_stroke(1), kq = g.first_stroke(dy / 4);
     const int L = k0 - kq, Q = dx / 32 + 2;

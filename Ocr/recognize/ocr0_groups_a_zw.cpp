@@ -9,7 +9,7 @@ namespace {
 // Z: a bar at the top and at the foot, joined by one diagonal from upper right to lower left.
 void test_z(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 2 && dy > 3 && g.holes() == 0)) return;
+    if (g.below(kTwoStrokeFloor) || g.holes() != 0) return;
     auto bar = [&](int r) { return g.row_g(r) == 1 && g.lg(0, r) <= dx / 8 + 1 && g.rg(W, r) <= dx / 8 + 1; };
     if (!(bar(0) || bar(1)) || !(bar(H) || bar(H - 1))) return;
     // Straight bars: already the outermost rows span most of the width (a 2 is round on top).
@@ -60,7 +60,7 @@ namespace {
 // a gap between them, three or four strokes across the middle.
 void test_w(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 5 && dy > 3 && g.holes() <= 1 && 4 * dx >= 3 * dy)) return;
+    if (g.below(kZigzagFloor) || g.holes() > 1 || 4 * dx < 3 * dy) return;
     const int mid = g.row_g(dy / 2);
     if (mid < 3 || mid > 4) return;
     if (g.row_g(0) < 2 || g.row_g(0) > 4) return;
@@ -95,7 +95,7 @@ namespace {
 // Micro sign: a u whose left stem goes on down into the descender.
 void test_micro(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = g.W, H = g.H;
-    if (!(dx > 2 && dy > 6 && g.holes() <= 1)) return;
+    if (g.below(kDescenderFloor) || g.holes() > 1) return;
     if (!g.lines() || !g.desc() || g.asc()) return;
     const int base = g.m3 - g.y0;  // base line, frame rows
     if (base < dy / 2 || base >= H) return;

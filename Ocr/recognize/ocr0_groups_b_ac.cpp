@@ -10,7 +10,7 @@ namespace {
 // glyph (h < dy leaves out an ogonek below the base line). The certainty, 0 when not.
 int a_upper_shape(const glyph_probe& g, int h) {
     const int dx = g.dx, W = dx - 1, H = h - 1;
-    if (dx <= 3 || h <= 5) return 0;
+    if (dx < g.floor_cols(kStemPartsFloor) || h < g.floor_rows(kStemPartsFloor)) return 0;
     // Apex: ink near the middle of the top row, light at both top corners.
     if (g.lg(0, 0) < dx / 4 || g.rg(W, 0) < dx / 4 || !g.ink_g(dx / 3, W - dx / 3, 0, 0)) return 0;
     // Feet at both bottom corners, two runs at the foot.
@@ -41,7 +41,7 @@ int a_hooked(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
     const int x0 = g.x0, x1 = g.x1, y0 = g.y0, y1 = g.y1, xm = x0 + dx / 2, ym = y0 + dy / 2;
     const pixel_map* page = g.P;
-    if (dx <= 2 || dy <= 3 || g.holes() > 2) return 0;
+    if (g.below(kTwoStrokeFloor) || g.holes() > 2) return 0;
     if (!g.ink_p(x0, xm, y1 - dy / 3, y1 - dy / 3)) return 0;
     if (!g.ink_p(x1 - dx / 3, x1, y0 + dy / 3, y0 + dy / 3) || !g.ink_p(x1 - dx / 3, x1, y0 + dy / 4, y0 + dy / 4))
         return 0;
@@ -92,7 +92,7 @@ int a_round(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
     const int x0 = g.x0, x1 = g.x1, y0 = g.y0, y1 = g.y1, xm = x0 + dx / 2, ym = y0 + dy / 2;
     const pixel_map* page = g.P;
-    if (dx <= 2 || dx == 3 || dy <= 3 || g.holes() > 2) return 0;
+    if (g.below(kCornerFloor) || g.holes() > 2) return 0;
     // Entry gate: an outline as round on the right as on the left in every row is an o;
     // the stem of an a is straight.
     bool mirrored_sides = true;
@@ -140,8 +140,7 @@ int a_round(const glyph_probe& g) {
 int recog_A_a(glyph_context* context) {
     const glyph_probe g(context);
     const char_box* b = g.box;
-    if (g.dx > 3 && g.dy > 5 && g.holes() <= 1 && !g.desc())
-        g.offer('A', a_upper_shape(g, g.dy));
+    if (!g.below(kStemPartsFloor) && g.holes() <= 1 && !g.desc()) g.offer('A', a_upper_shape(g, g.dy));
     g.offer('a', a_hooked(g));
     g.offer('a', a_round(g));
     // Ą: an A standing on the base line with a hook hanging below it on the right. The A
@@ -173,7 +172,7 @@ bool inner_corner(const glyph_probe& g, int c0, int c1, int r0, int r1) {
 // G: a C whose lower arm turns into a right stem below a gap in the upper right.
 int g_capital(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 4 || dy <= 7 || g.holes() > 0) return 0;
+    if (g.below(kWideTallFloor) || g.holes() > 0) return 0;
     if (g.has_lines() && !g.asc()) return 0;
     const int mid = g.lg(0, dy / 2);
     if (mid > dx / 8 + 1 || g.lg(0, 0) <= mid || g.lg(0, H) <= mid) return 0;
@@ -211,7 +210,7 @@ int g_capital(const glyph_probe& g) {
 int c_open_shape(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
     const int x0 = g.x0, x1 = g.x1, y0 = g.y0, y1 = g.y1, xm = x0 + dx / 2;
-    if (dx <= 2 || dy <= 2 || g.holes() > 1) return -1;
+    if (g.below(kSpeckFloor) || g.holes() > 1) return -1;
     if (!g.ink_p(x0, x0 + dx / 3, y0 + dy / 2, y0 + dy / 2)) return -1;
     if (!g.ink_p(xm, xm, y1 - dy / 3, y1) || !g.ink_p(xm, xm, y0, y0 + dy / 3)) return -1;
     if (g.crp(x0, (y0 + y1) / 2, (x0 + x1) / 2, (y0 + y1) / 2) > 1) return -1;
@@ -249,7 +248,7 @@ int c_open_shape(const glyph_probe& g) {
     if (!g.paper_p(x0, x0, y0, y1) && !g.paper_p(x0, x1, y0, y0) && !g.paper_p(x0, x1, y1, y1) &&
         !g.ink_p(x1, x1, y0 + 1, y1 - 1))
         return -1;
-    if (g.asc() && dy > 7 && (g.rg(W, dy / 2) < dx / 2 || g.rg(W, dy / 2) < 3)) {
+    if (g.asc() && dy >= kEighthRows && (g.rg(W, dy / 2) < dx / 2 || g.rg(W, dy / 2) < 3)) {
         const int q = g.lg(0, dy / 2) + dx / 8;
         if (q < g.lg(0, 7 * dy / 8) && q < g.lg(0, dy / 8) && g.rg(W, dy - dy / 16 - 1) < g.rg(W, dy - dy / 8 - 1) &&
             g.rg(W, dy / 16) < g.rg(W, dy / 8))

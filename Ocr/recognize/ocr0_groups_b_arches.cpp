@@ -28,7 +28,8 @@ int two_stems(const glyph_probe& g) {
         if (2 * k < thickest) return 0;
         if (k > thickest) thickest = k;
     }
-    if (dy > 7 && g.rg(W, H - mid) + g.lg(0, H - mid) < g.lg(0, H - dy / 8) + g.rg(W, H - dy / 8) - dx / 8 - 1)
+    if (dy >= kEighthRows &&
+        g.rg(W, H - mid) + g.lg(0, H - mid) < g.lg(0, H - dy / 8) + g.rg(W, H - dy / 8) - dx / 8 - 1)
         return 90;
     return 100;
 }
@@ -52,7 +53,7 @@ int bridged_stems(const glyph_probe& g) {
 int recog_m_n(glyph_context* context) {
     const glyph_probe g(context);
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 2 || dy <= 3 || g.holes() > 1) return g.box->c;
+    if (g.below(kTwoStrokeFloor) || g.holes() > 1) return g.box->c;
     // Entry gate: the left stem stands unbroken through the middle half (a broken a
     // whose bowl lies low and open on the left has arches as well).
     for (int r = dy / 4; r <= 3 * dy / 4; r++)
@@ -95,7 +96,7 @@ int recog_m_n(glyph_context* context) {
     if (g.row_g(dy / 4) > 2) soften(&c, 98);
     if (g.asc() || 2 * g.y0 < box->m1 + box->m2) soften(&c, 96);
     if (g.desc()) soften(&c, 96);
-    if (dx < 5) {
+    if (dx < kArchesFloor.cols) {  // too narrow for the three stems of an m
         soften(&c, 99);
         if (g.row_g(dy / 8) > 1) {
             soften(&c, 97);
@@ -150,7 +151,7 @@ bool h_shape(const glyph_probe& g) {
     if (!g.ink_g(dx / 2, W, H - dy / 3, H - dy / 3) || !g.ink_g(dx / 2, dx / 2, dy / 5, H - dy / 3)) return false;
     const int p = W - dx / 3;
     if (g.ink_g(p, W, 0, 1) || g.ink_g(p, W, 1, dy / 6)) return false;
-    if (dy > 18 && g.ink_g(p, W, dy / 6, dy / 5)) return false;
+    if (dy >= kSerifBandRows && g.ink_g(p, W, dy / 6, dy / 5)) return false;
     if (!g.ink_g(p, W, H - dy / 4, H)) return false;
     bool gap = false;
     for (int x = x0 + dx / 3; x < x1 - dx / 3 && !gap; x++)
@@ -206,7 +207,7 @@ int h_certainty(const glyph_probe& g) {
 
 int recog_h(glyph_context* context) {
     const glyph_probe g(context);
-    if (g.dx <= 2 || g.dy <= 3 || g.holes() > 1) return g.box->c;
+    if (g.below(kTwoStrokeFloor) || g.holes() > 1) return g.box->c;
     if (!h_shape(g)) return g.box->c;
     return g.offer('h', h_certainty(g));
 }

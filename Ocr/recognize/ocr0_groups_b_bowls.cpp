@@ -7,7 +7,7 @@ namespace {
 // side_left: the stem stands on the left (P, p), else on the right (q).
 int bowl_on_stem(const glyph_probe& g, bool side_left) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 3 || dy <= 5 || g.holes() != 1) return 0;
+    if (g.below(kStemPartsFloor) || g.holes() != 1) return 0;
     const hole_list::hole& h = g.ctx->holes.entries[0];
     if (h.y_min > dy / 4 + 1 || h.y_max >= 3 * dy / 4 || h.y_max - h.y_min < dy / 5) return 0;
     const int hm = (h.y_min + h.y_max) / 2;
@@ -50,7 +50,7 @@ namespace {
 // Q: a ring whose lower edge leans to the right where the tail leaves it.
 int q_capital(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 4 || dy <= 5 || g.holes() != 1) return 0;
+    if (g.below(kWideStemsFloor) || g.holes() != 1) return 0;
     if (g.has_lines() && !g.asc()) return 0;
     const hole_list::hole& h = g.ctx->holes.entries[0];
     const int hm = (h.y_min + h.y_max) / 2;

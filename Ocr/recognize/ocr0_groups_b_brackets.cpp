@@ -52,7 +52,7 @@ int narrow_curve_certainty(const glyph_probe& g) { return g.dx < kNarrowCols ? 9
 // Read mirrored: >.
 int angle(const glyph_probe& g, bool mirrored) {
     const int dx = g.dx, dy = g.dy, H = dy - 1;
-    if (dx <= 3 || dy <= 3 || g.holes() > 0 || 2 * dx < dy || 2 * dy < dx) return 0;
+    if (g.below(kCornerFloor) || g.holes() > 0 || 2 * dx < dy || 2 * dy < dx) return 0;
     const char_box* b = g.box;  // within the x-height's reach, unlike a brace
     if (g.has_lines() && (g.y0 < b->m2 - (b->m3 - b->m2) / 3 || g.y1 > b->m3 + (b->m4 - b->m3) / 3)) return 0;
     if (from_left(g, mirrored, dy / 2) > dx / 8 || from_right(g, mirrored, dy / 2) < dx / 2) return 0;
@@ -69,7 +69,7 @@ int angle(const glyph_probe& g, bool mirrored) {
 // /: one thin stroke per row whose left edge moves left going down. Mirrored: \.
 int slash(const glyph_probe& g, bool mirrored) {
     const int dx = g.dx, dy = g.dy, H = dy - 1;
-    if (dx <= 2 || dy <= 5 || g.holes() > 0 || 3 * dy < 4 * dx || !tall_mark(g)) return 0;
+    if (g.below(kNarrowPartFloor) || g.holes() > 0 || 3 * dy < 4 * dx || !tall_mark(g)) return 0;
     if (!one_run_per_row(g, 0, H)) return 0;
     if (from_left(g, mirrored, 0) < dx / 2 || from_left(g, mirrored, H) > dx / 6) return 0;
     if (from_right(g, mirrored, 0) > dx / 6 || from_right(g, mirrored, H) < dx / 2) return 0;
@@ -83,7 +83,7 @@ int slash(const glyph_probe& g, bool mirrored) {
 // (: an arc, ends on the right, outermost on the left around mid-height. Mirrored: ).
 int paren(const glyph_probe& g, bool mirrored) {
     const int dx = g.dx, dy = g.dy, H = dy - 1;
-    if (dx <= 1 || dy <= 7 || g.holes() > 0 || dy < 2 * dx || !tall_mark(g) || !hangs_below(g)) return 0;
+    if (g.below(kThinTallFloor) || g.holes() > 0 || dy < 2 * dx || !tall_mark(g) || !hangs_below(g)) return 0;
     if (!one_run_per_row(g, 0, H)) return 0;
     if (from_left(g, mirrored, 0) < dx / 2 || from_left(g, mirrored, H) < dx / 2) return 0;
     if (from_right(g, mirrored, 0) > dx / 4 || from_right(g, mirrored, H) > dx / 4) return 0;
@@ -101,7 +101,7 @@ int paren(const glyph_probe& g, bool mirrored) {
 // [: a straight stem on the left with short bars to the right at both ends. Mirrored: ].
 int bracket(const glyph_probe& g, bool mirrored) {
     const int dx = g.dx, dy = g.dy, H = dy - 1;
-    if (dx <= 2 || dy <= 7 || g.holes() > 0 || dy < 2 * dx || !tall_mark(g) || !hangs_below(g)) return 0;
+    if (g.below(kBracketFloor) || g.holes() > 0 || dy < 2 * dx || !tall_mark(g) || !hangs_below(g)) return 0;
     const int edge = from_left(g, mirrored, dy / 2);
     if (edge > dx / 8 || from_right(g, mirrored, dy / 2) < dx / 3) return 0;
     for (int r = dy / 6; r <= H - dy / 6; r++)
@@ -114,7 +114,7 @@ int bracket(const glyph_probe& g, bool mirrored) {
 // {: a stem in the middle with a point to the left at mid-height. Mirrored: }.
 int brace(const glyph_probe& g, bool mirrored) {
     const int dx = g.dx, dy = g.dy, H = dy - 1;
-    if (dx <= 2 || dy <= 7 || g.holes() > 0 || dy < 2 * dx || !tall_mark(g) || !hangs_below(g)) return 0;
+    if (g.below(kBracketFloor) || g.holes() > 0 || dy < 2 * dx || !tall_mark(g) || !hangs_below(g)) return 0;
     if (!one_run_per_row(g, 0, H)) return 0;
     int point = dx;
     for (int r = dy / 3; r <= 2 * dy / 3; r++)

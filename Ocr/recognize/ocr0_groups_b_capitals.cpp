@@ -60,7 +60,7 @@ int capital_certainty(const glyph_probe& g, int v) {
 int recog_M(glyph_context* context) {
     const glyph_probe g(context);
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 4 || dy <= 5 || g.holes() > 1) return g.box->c;
+    if (g.below(kWideStemsFloor) || g.holes() > 1) return g.box->c;
     if (!side_stems(g, dy / 4, H - dy / 8)) return g.box->c;
     // The notch between the two peaks and the V that hangs from them.
     const int notch = g.dg(dx / 2, 0);
@@ -95,7 +95,7 @@ int recog_M(glyph_context* context) {
 int recog_N(glyph_context* context) {
     const glyph_probe g(context);
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 3 || dy <= 5 || g.holes() > 0) return g.box->c;
+    if (g.below(kStemPartsFloor) || g.holes() > 0) return g.box->c;
     if (!side_stems(g, dy / 4, 3 * dy / 4)) return g.box->c;
     const int r1 = 3 * dy / 8, r2 = 5 * dy / 8;
     if (g.row_g(r1) != 3 || g.row_g(dy / 2) != 3 || g.row_g(r2) != 3) return g.box->c;
@@ -112,7 +112,7 @@ int recog_N(glyph_context* context) {
 int recog_H(glyph_context* context) {
     const glyph_probe g(context);
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 3 || dy <= 5 || g.holes() > 0) return g.box->c;
+    if (g.below(kStemPartsFloor) || g.holes() > 0) return g.box->c;
     if (!side_stems(g, dy / 8, H - dy / 8)) return g.box->c;
     // Straight stems: both outer edges keep their columns (two touching f's do not).
     const int le = g.lg(0, dy / 2), re = g.rg(W, dy / 2);
@@ -170,7 +170,7 @@ int first_arm_row(const glyph_probe& g) {
 int recog_k(glyph_context* context) {
     const glyph_probe g(context);
     const int dx = g.dx, dy = g.dy, W = dx - 1;
-    if (dx <= 3 || dy <= 7 || g.holes() > 0) return g.box->c;
+    if (g.below(kTallBodyFloor) || g.holes() > 0) return g.box->c;
     if (g.has_lines() && !g.asc()) return g.box->c;
     const int top = first_arm_row(g);
     if (top < dy / 5 || top > dy / 2) return g.box->c;
@@ -186,7 +186,7 @@ int recog_k(glyph_context* context) {
 int recog_K(glyph_context* context) {
     const glyph_probe g(context);
     const int dx = g.dx, dy = g.dy, W = dx - 1;
-    if (dx <= 3 || dy <= 5 || g.holes() > 0) return g.box->c;
+    if (g.below(kStemPartsFloor) || g.holes() > 0) return g.box->c;
     int arm = W;
     for (int r = 0; r <= dy / 8; r++)
         if (g.rg(W, r) < arm) arm = g.rg(W, r);

@@ -30,7 +30,7 @@ bool three_stacked(const glyph_probe& g) { return g.col_g(g.dx / 2) == 3 || g.co
 
 int five(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 3 || dy <= 6 || g.holes() > 0 || !three_stacked(g)) return 0;
+    if (g.below(kStackedFloor) || g.holes() > 0 || !three_stacked(g)) return 0;
     if (!right_reaches(g, 0, dy / 10 + 1, dx / 5)) return 0;       // flat top bar to the right
     // Nothing hangs from the bar's right end (the upper end of an S curls down there), and
     // the bar starts at the stem, which may lean out a little.
@@ -60,7 +60,7 @@ bool flag_tip(const glyph_probe& g, int stem_left) {
 
 int one(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, H = dy - 1;
-    if (dy <= 6 || g.holes() > 0 || g.box->dots > 0) return 0;
+    if (g.too_short(kStackedFloor) || g.holes() > 0 || g.box->dots > 0) return 0;
     const int mid = 2 * dy / 3, left = g.lg(0, mid), width = g.first_stroke(mid);
     for (int r = dy / 3; r <= H - dy / 5; r++)
         if (g.row_g(r) != 1 || abs(g.lg(0, r) - left) > kEdgeJitter || abs(g.first_stroke(r) - width) > kEdgeJitter) return 0;
@@ -79,7 +79,7 @@ int one(const glyph_probe& g) {
 
 int two(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 3 || dy <= 6 || g.holes() > 0 || 3 * dx < dy) return 0;
+    if (g.below(kStackedFloor) || g.holes() > 0 || 3 * dx < dy) return 0;
     int base = -1;
     for (int r = H; r >= H - dy / 6 && base < 0; r--)
         if (g.lg(0, r) <= dx / 6 && g.lg(0, r) + g.first_stroke(r) >= W - dx / 6) base = r;
@@ -94,7 +94,7 @@ int two(const glyph_probe& g) {
 
 int three(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 3 || dy <= 6 || g.holes() > 0 || !three_stacked(g)) return 0;
+    if (g.below(kStackedFloor) || g.holes() > 0 || !three_stacked(g)) return 0;
     if (g.rg(W, dy / 4) > dx / 5 || g.rg(W, 3 * dy / 4) > dx / 5) return 0;
     if (g.lg(0, dy / 2) < dx / 4 || g.lg(0, dy / 3) < dx / 2 || g.lg(0, 2 * dy / 3) < dx / 2) return 0;
     if (!left_reaches(g, 0, dy / 4, dx / 4) || !left_reaches(g, 3 * dy / 4, H, dx / 4)) return 0;
@@ -103,7 +103,7 @@ int three(const glyph_probe& g) {
 
 int four(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 3 || dy <= 6 || g.holes() > 1) return 0;
+    if (g.below(kStackedFloor) || g.holes() > 1) return 0;
     int bar = -1;
     for (int r = dy / 2; r <= 5 * dy / 6 && bar < 0; r++)
         if (g.row_g(r) == 1 && g.lg(0, r) <= dx / 6 && g.rg(W, r) <= dx / 5) bar = r;
@@ -120,7 +120,7 @@ int four(const glyph_probe& g) {
 
 int six(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1;
-    if (dx <= 3 || dy <= 6 || g.holes() != 1) return 0;
+    if (g.below(kStackedFloor) || g.holes() != 1) return 0;
     const hole_list::hole& h = g.ctx->holes.entries[0];
     if (h.y_min < dy / 3 || h.y_max < 2 * dy / 3) return 0;
     if (g.rg(W, dy / 3) < dx / 3 || g.lg(0, dy / 2) > dx / 6 || g.lg(0, 0) < dx / 4) return 0;
@@ -134,7 +134,7 @@ int six(const glyph_probe& g) {
 
 int seven(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 2 || dy <= 4 || g.holes() > 1) return 0;
+    if (g.below(kBarOnStemFloor) || g.holes() > 1) return 0;
     if (g.dg(dx / 2, 0) > dy / 8 || g.row_g(3 * dy / 4) != 1) return 0;
     int bar = 0, end = -1;
     for (int r = 0; r < dy / 2 && end < 0; r++) {
@@ -171,7 +171,7 @@ int seven(const glyph_probe& g) {
 
 int eight(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy;
-    if (dx <= 3 || dy <= 6 || g.holes() != 2) return 0;
+    if (g.below(kStackedFloor) || g.holes() != 2) return 0;
     const hole_list::hole* a = &g.ctx->holes.entries[0];
     const hole_list::hole* b = &g.ctx->holes.entries[1];
     if (a->y_min > b->y_min) std::swap(a, b);
@@ -190,7 +190,7 @@ int eight(const glyph_probe& g) {
 
 int nine(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 3 || dy <= 6 || g.holes() != 1 || (g.has_lines() && g.desc())) return 0;
+    if (g.below(kStackedFloor) || g.holes() != 1 || (g.has_lines() && g.desc())) return 0;
     const hole_list::hole& h = g.ctx->holes.entries[0];
     if (h.y_min > dy / 3 || h.y_max > 2 * dy / 3) return 0;
     if (g.lg(0, 2 * dy / 3) < dx / 3 || g.rg(W, dy / 2) > dx / 6 || g.lg(0, h.y_min + (h.y_max - h.y_min) / 2) > dx / 6)
@@ -201,7 +201,7 @@ int nine(const glyph_probe& g) {
 
 int zero(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 2 || dy <= 5 || g.holes() < 1 || g.holes() > 2) return 0;
+    if (g.below(kNarrowPartFloor) || g.holes() < 1 || g.holes() > 2) return 0;
     if (g.has_lines() && !g.asc()) return 0;
     if (5 * dx >= 4 * dy) return 0;
     if (g.lg(0, dy / 2) > dx / 6 || g.rg(W, dy / 2) > dx / 6) return 0;

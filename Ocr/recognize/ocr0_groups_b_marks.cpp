@@ -16,7 +16,7 @@ hole_centre centre_of(const hole_list::hole& h) { return {(h.x_min + h.x_max) / 
 int double_f(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
     const char_box* b = g.box;
-    if (dx <= 6 || dy <= 9 || g.holes() > 0 || !g.has_lines() || !g.asc()) return 0;
+    if (g.below(kDoubleStemFloor) || g.holes() > 0 || !g.has_lines() || !g.asc()) return 0;
     const int bar = b->m2 - g.y0;
     if (bar < dy / 5 || bar > dy / 2) return 0;
     if (3 * (g.y0 - b->m1) > b->m2 - b->m1) return 0;  // reaching the ascender line, as t does not
@@ -41,7 +41,7 @@ int double_f(const glyph_probe& g) {
 // æ: the a's bowl low on the left, the e's eye high on the right, open at the lower right.
 int ae_small(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1;
-    if (dx <= 6 || dy <= 4 || g.holes() != 2 || dx < dy) return 0;
+    if (g.below(kLigatureFloor) || g.holes() != 2 || dx < dy) return 0;
     hole_centre a = centre_of(g.ctx->holes.entries[0]), e = centre_of(g.ctx->holes.entries[1]);
     if (a.x > e.x) std::swap(a, e);
     if (a.x >= dx / 2 || e.x <= dx / 2 || a.y <= e.y) return 0;
@@ -54,7 +54,7 @@ int ae_small(const glyph_probe& g) {
 // Æ: an A's left leg with an E on the right: bars at top, middle and foot on the right.
 int ae_capital(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 6 || dy <= 6 || g.holes() > 1 || 5 * dx < 4 * dy) return 0;
+    if (g.below(kWideCapitalFloor) || g.holes() > 1 || 5 * dx < 4 * dy) return 0;
     if (g.lg(0, 0) < dx / 4 || g.rg(W, 0) > dx / 10 || g.lg(0, H) > dx / 8 || g.rg(W, H) > dx / 10) return 0;
     if (g.rg(W, dy / 4) < dx / 5 || g.rg(W, 3 * dy / 4) < dx / 5) return 0;
     bool middle = false;
@@ -65,7 +65,7 @@ int ae_capital(const glyph_probe& g) {
 // Ø, ø: a ring cut into two holes by a slash that sticks out at two corners.
 int slashed_o(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 4 || dy <= 4 || g.holes() != 2) return 0;
+    if (g.below(kCrossedFloor) || g.holes() != 2) return 0;
     if (g.lg(0, dy / 2) > dx / 6 || g.rg(W, dy / 2) > dx / 6) return 0;
     const hole_list::hole* a = &g.ctx->holes.entries[0];
     const hole_list::hole* b = &g.ctx->holes.entries[1];
@@ -92,7 +92,7 @@ bool ring_is_capital(const glyph_probe& g) {
 // ¢: a c crossed by a bar that sticks out above and below it.
 int cent(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 3 || dy <= 7 || g.holes() > 2) return 0;
+    if (g.below(kTallBodyFloor) || g.holes() > 2) return 0;
     for (int r : {0, H})
         if (g.row_g(r) != 1 || 3 * g.first_stroke(r) > dx || g.lg(0, r) < dx / 4 || g.rg(W, r) < dx / 4) return 0;
     if (g.rg(W, dy / 2) < dx / 4 || g.lg(0, dy / 2) > dx / 8) return 0;
@@ -104,7 +104,7 @@ int cent(const glyph_probe& g) {
 // €: a C with two bars sticking out to the left.
 int euro(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1;
-    if (dx <= 4 || dy <= 6 || g.holes() > 0) return 0;
+    if (g.below(kWideStackedFloor) || g.holes() > 0) return 0;
     if (g.rg(W, dy / 2) < dx / 3 || g.lg(0, dy / 2) < dx / 8) return 0;
     // Count the bars: runs of rows that reach the left edge with a long stroke.
     int bars = 0;
@@ -121,7 +121,7 @@ int euro(const glyph_probe& g) {
 int c_cedilla(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1;
     const char_box* b = g.box;
-    if (dx <= 3 || dy <= 7 || g.holes() > 0 || !g.has_lines() || !g.desc()) return 0;
+    if (g.below(kTallBodyFloor) || g.holes() > 0 || !g.has_lines() || !g.desc()) return 0;
     const int base = b->m3 - g.y0;
     if (base < dy / 2 || base >= dy - 2) return 0;
     const int mid = base / 2;
@@ -132,7 +132,7 @@ int c_cedilla(const glyph_probe& g) {
 
 int hash_sign(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 5 || dy <= 5 || g.holes() != 1) return 0;
+    if (g.below(kGridFloor) || g.holes() != 1) return 0;
     const hole_centre h = centre_of(g.ctx->holes.entries[0]);
     if (abs(h.x - dx / 2) > dx / 4 || abs(h.y - dy / 2) > dy / 4) return 0;
     if (g.row_g(0) != 2 || g.row_g(H) != 2) return 0;
@@ -147,7 +147,7 @@ int hash_sign(const glyph_probe& g) {
 int bullet(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy;
     const char_box* b = g.box;
-    if (dx <= 2 || dy <= 2 || g.holes() > 0 || abs(dx - dy) > (dx + dy) / 8 + 1 || !g.has_lines()) return 0;
+    if (g.below(kSpeckFloor) || g.holes() > 0 || abs(dx - dy) > (dx + dy) / 8 + 1 || !g.has_lines()) return 0;
     if (g.y0 < b->m2 - (b->m3 - b->m2) / 4 || 8 * g.y1 > 2 * b->m2 + 6 * b->m3 - 1) return 0;
     for (int y = 0; y < dy; y++)
         for (int x = 0; x < dx; x++) {
@@ -161,7 +161,7 @@ int bullet(const glyph_probe& g) {
 // |: one straight bar from the ascenders down into the descenders.
 int vertical_bar(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy;
-    if (dy <= 7 || g.holes() > 0 || dy < 5 * dx) return 0;
+    if (g.too_short(kThinTallFloor) || g.holes() > 0 || dy < 5 * dx) return 0;
     const int left = g.lg(0, 0), width = g.first_stroke(0);
     for (int r = 0; r < dy; r++)
         if (g.row_g(r) != 1 || abs(g.lg(0, r) - left) > kEdgeJitter || abs(g.first_stroke(r) - width) > kEdgeJitter) return 0;
@@ -172,7 +172,7 @@ int vertical_bar(const glyph_probe& g) {
 // %: two small rings, upper left and lower right, on a slash.
 int percent(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy;
-    if (dx <= 5 || dy <= 5 || g.holes() != 2) return 0;
+    if (g.below(kGridFloor) || g.holes() != 2) return 0;
     hole_centre a = centre_of(g.ctx->holes.entries[0]), b = centre_of(g.ctx->holes.entries[1]);
     if (a.y > b.y) std::swap(a, b);
     if (a.x >= dx / 2 || b.x <= dx / 2 || a.y >= dy / 2 || b.y <= dy / 2) return 0;
@@ -190,7 +190,7 @@ int percent(const glyph_probe& g) {
 // Ω: a round top standing on two feet at the corners, open between them.
 int omega(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 5 || dy <= 6 || g.holes() > 0 || (g.has_lines() && !g.asc())) return 0;
+    if (g.below(kWideOpenFloor) || g.holes() > 0 || (g.has_lines() && !g.asc())) return 0;
     if (g.row_g(H) != 2 || g.lg(0, H) > dx / 8 || g.rg(W, H) > dx / 8) return 0;
     if (g.ug(dx / 2, H) < dy / 2 || g.dg(dx / 2, 0) > dy / 8) return 0;
     if (g.lg(0, dy / 2) > dx / 8 || g.rg(W, dy / 2) > dx / 8 || g.lg(0, 0) < dx / 6) return 0;

@@ -70,7 +70,7 @@ int ring_certainty(const glyph_probe& g) {
 
 int recog_O_o_0(glyph_context* context) {
     const glyph_probe g(context);
-    if (g.dx <= 2 || g.dy <= 3 || g.holes() != 1) return g.box->c;
+    if (g.below(kTwoStrokeFloor) || g.holes() != 1) return g.box->c;
     if (!ring_on_page(g) || !round_on_glyph(g)) return g.box->c;
     int v = ring_certainty(g);
     const char_box* b = g.box;

@@ -83,7 +83,7 @@ namespace {
 // L: a left stem with a foot to the right, open above the foot.
 int l_capital(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 3 || dy <= 5 || g.holes() > 0 || !height_fits(g, true)) return 0;
+    if (g.below(kStemPartsFloor) || g.holes() > 0 || !height_fits(g, true)) return 0;
     const stem s = middle_stem(g, dy / 6, dy / 2);
     if (s.width == 0 || s.left > dx / 4 || 2 * s.width > dx) return 0;
     if (ink_right_of(g, s, dy / 6, dy / 2)) return 0;
@@ -110,7 +110,7 @@ int l_capital(const glyph_probe& g) {
 // only briefly (a long flag makes a 1).
 int l_small(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, H = dy - 1;
-    if (dy <= 5 || g.holes() > 0 || !height_fits(g, true)) return 0;
+    if (g.too_short(kStemPartsFloor) || g.holes() > 0 || !height_fits(g, true)) return 0;
     const stem s = middle_stem(g, dy / 4, 3 * dy / 4);
     if (s.width == 0 || 4 * s.width > dy) return 0;
     if (ink_right_of(g, s, 0, dy / 4)) return 0;
@@ -147,7 +147,9 @@ namespace {
 // a serif at the top points left only.
 int i_small(const glyph_probe& g) {
     const int dy = g.dy;
-    if (dy <= 3 || g.holes() > 0 || !height_fits(g, false) || g.desc() || !from_x_height(g)) return 0;
+    if (g.too_short(kDottedStemFloor) || g.holes() > 0 || !height_fits(g, false) || g.desc() ||
+        !from_x_height(g))
+        return 0;
     const stem s = middle_stem(g, dy / 4, 3 * dy / 4);
     if (s.width == 0 || 2 * s.width > dy) return 0;
     if (ink_right_of(g, s, 0, dy / 4)) return 0;
@@ -161,7 +163,7 @@ int i_small(const glyph_probe& g) {
 // j: a stem on the right whose foot hooks to the left below the base line.
 int j_small(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, H = dy - 1;
-    if (dx <= 2 || dy <= 5 || g.holes() > 0) return 0;
+    if (g.below(kNarrowPartFloor) || g.holes() > 0) return 0;
     if (g.has_lines() && (g.asc() || !g.desc() || !from_x_height(g))) return 0;
     const stem s = middle_stem(g, dy / 8, dy / 2);
     if (s.width == 0 || s.left < dx / 3 || 3 * s.width > 2 * dx) return 0;
@@ -179,7 +181,8 @@ int j_small(const glyph_probe& g) {
 // I: a stem of cap height; serifs, if any, on both sides at the top and at the foot.
 int i_capital(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, H = dy - 1;
-    if (dy <= 5 || g.holes() > 0 || g.box->dots > 0 || !height_fits(g, true) || g.desc()) return 0;
+    if (g.too_short(kStemPartsFloor) || g.holes() > 0 || g.box->dots > 0 || !height_fits(g, true) || g.desc())
+        return 0;
     const stem s = middle_stem(g, dy / 4, 3 * dy / 4);
     if (s.width == 0 || 3 * s.width > dy) return 0;
     const bool top_left = ink_left_of(g, s, 0, dy / 8), top_right = ink_right_of(g, s, 0, dy / 8);
@@ -195,7 +198,8 @@ int i_capital(const glyph_probe& g) {
 // J: a stem on the right from the top, its foot hooked to the left.
 int j_capital(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 3 || dy <= 5 || g.holes() > 0 || g.box->dots > 0 || !height_fits(g, true) || 4 * dx < dy) return 0;
+    if (g.below(kStemPartsFloor) || g.holes() > 0 || g.box->dots > 0 || !height_fits(g, true) || 4 * dx < dy)
+        return 0;
     const stem s = middle_stem(g, dy / 4, dy / 2);
     if (s.width == 0 || s.left < dx / 3 || g.rg(W, dy / 2) > dx / 4 || g.lg(0, 0) < dx / 5) return 0;
     if (ink_right_of(g, s, dy / 8, 3 * dy / 5)) return 0;
@@ -206,7 +210,7 @@ int j_capital(const glyph_probe& g) {
     if (hook < 0) return 0;
     // A hook, no base bar as under a 2: two rows across the whole width with the right
     // side open above them (the stem of a J comes down there).
-    bool bar = dy > 4 && 4 * g.rg(W, H - 2) > dx;
+    bool bar = dy >= kFootBarRows && 4 * g.rg(W, H - 2) > dx;
     for (int r : {H, H - 1})
         bar = bar && g.lg(0, r) <= dx / 8 && g.rg(W, r) <= dx / 8 && 4 * g.first_stroke(r) >= 3 * dx;
     if (bar) return 0;

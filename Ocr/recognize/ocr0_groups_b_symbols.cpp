@@ -16,7 +16,7 @@ int empty_row(const glyph_probe& g, int r0, int r1) {
 
 int sharp_s(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 3 || dy <= 7 || g.holes() > 1 || !g.asc() || g.desc()) return 0;
+    if (g.below(kTallBodyFloor) || g.holes() > 1 || !g.asc() || g.desc()) return 0;
     // A serif ß may close its upper bow against the stem; B closes both.
     if (g.holes() == 1 && g.ctx->holes.entries[0].y_max >= dy / 2) return 0;
     const int edge = g.lg(0, dy / 2);
@@ -37,7 +37,7 @@ int sharp_s(const glyph_probe& g) {
 
 int plus_sign(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 4 || dy <= 4 || g.holes() > 0 || 3 * dx < 2 * dy || 3 * dy < 2 * dx) return 0;
+    if (g.below(kCrossedFloor) || g.holes() > 0 || 3 * dx < 2 * dy || 3 * dy < 2 * dx) return 0;
     int bar = -1, stem = -1;
     for (int r = dy / 3; r <= 2 * dy / 3 && bar < 0; r++)
         if (g.row_g(r) == 1 && g.lg(0, r) <= dx / 10 && g.rg(W, r) <= dx / 10) bar = r;
@@ -52,7 +52,7 @@ int plus_sign(const glyph_probe& g) {
 
 int dollar(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 4 || dy <= 9 || g.holes() > 2 || dy < dx) return 0;
+    if (g.below(kCrossedTallFloor) || g.holes() > 2 || dy < dx) return 0;
     // The bar sticks out above and below the S as one narrow central run.
     for (int r : {0, H})
         if (g.row_g(r) != 1 || 4 * g.first_stroke(r) > dx + 3 || g.lg(0, r) < dx / 4 || g.rg(W, r) < dx / 4) return 0;
@@ -70,7 +70,7 @@ int dollar(const glyph_probe& g) {
 
 int ampersand(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 4 || dy <= 7 || g.holes() < 1 || g.holes() > 2) return 0;
+    if (g.below(kWideTallFloor) || g.holes() < 1 || g.holes() > 2) return 0;
     const hole_list::hole& big = g.ctx->holes.entries[0];
     if ((big.x_min + big.x_max) / 2 > 2 * dx / 3) return 0;
     // A narrow loop on top, a wide bowl below it, the tail at the bottom right and an arm
@@ -93,7 +93,7 @@ int ampersand(const glyph_probe& g) {
 
 int question(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dx <= 3 || dy <= 7 || g.holes() > 0 || 3 * dx < dy) return 0;
+    if (g.below(kTallBodyFloor) || g.holes() > 0 || 3 * dx < dy) return 0;
     const int gap = empty_row(g, dy / 2, H);
     if (gap < 0 || H - gap > dy / 3) return 0;
     int below = gap;
@@ -108,7 +108,7 @@ int question(const glyph_probe& g) {
 
 int exclamation(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, W = dx - 1, H = dy - 1;
-    if (dy <= 7 || g.holes() > 0 || dy < 3 * dx) return 0;
+    if (g.too_short(kThinTallFloor) || g.holes() > 0 || dy < 3 * dx) return 0;
     const int gap = empty_row(g, dy / 2, H);
     if (gap < 0 || H - gap > dy / 3) return 0;
     for (int r = 0; r < gap; r++)
@@ -126,7 +126,7 @@ int exclamation(const glyph_probe& g) {
 int asterisk(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy, H = dy - 1;
     const char_box* b = g.box;
-    if (dx <= 3 || dy <= 3 || g.holes() > 0 || 2 * dx < dy || 2 * dy < dx) return 0;
+    if (g.below(kCornerFloor) || g.holes() > 0 || 2 * dx < dy || 2 * dy < dx) return 0;
     // Raised: from about the x-height's top down to well above the base line.
     if (!g.has_lines() || 4 * g.y1 >= b->m2 + 3 * b->m3 || g.y0 > b->m2 + (b->m3 - b->m2) / 4) return 0;
     if (g.dg(dx / 2, 0) > dy / 8 || g.row_g(H) < 1) return 0;
@@ -144,7 +144,7 @@ int asterisk(const glyph_probe& g) {
 
 int at_sign(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy;
-    if (dx <= 6 || dy <= 6 || g.holes() < 1 || 2 * dx < dy) return 0;
+    if (g.below(kWideCapitalFloor) || g.holes() < 1 || 2 * dx < dy) return 0;
     const int W = dx - 1, H = dy - 1;
     // A round outer ring: light corners on the left and at the top right.
     const int qx = dx / 12, qy = dy / 12;
@@ -162,7 +162,7 @@ int at_sign(const glyph_probe& g) {
 
 int section(const glyph_probe& g) {
     const int dx = g.dx, dy = g.dy;
-    if (dx <= 3 || dy <= 9 || g.holes() > 2 || dy < 2 * dx) return 0;
+    if (g.below(kTallStackFloor) || g.holes() > 2 || dy < 2 * dx) return 0;
     if (g.col_g(dx / 2) < 4 || g.row_g(dy / 2) != 2) return 0;
     if (g.lg(0, dy / 4) > dx / 4 || g.rg(dx - 1, 3 * dy / 4) > dx / 4) return 0;
     return 95;

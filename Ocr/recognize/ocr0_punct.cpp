@@ -17,8 +17,8 @@ int offer(const glyph_context* ctx, int code, int ad, bool final_when_sure) {
 
 int test_bar(const glyph_probe& q) {
     const int dx = q.dx, dy = q.dy;
-    if (!(2 * dy < q.m3 - q.m2 && 3 * dx >= 4 * dy && dx > 2)) return 0;
-    const int b = dy > 2 ? 1 : 0;
+    if (!(2 * dy < q.m3 - q.m2 && 3 * dx >= 4 * dy) || q.too_narrow(kDashFloor)) return 0;
+    const int b = dy >= kThickBarRows ? 1 : 0;
     if (q.paper_p(q.x0 + dx / 8 + 1, q.x1 - dx / 8 - 1, q.y0 + dy / 8 + b, q.y1 - dy / 8 - b)) return 0;
     char_box* box = q.ctx->box;
     if (box->dots) {
@@ -43,7 +43,7 @@ int test_bar(const glyph_probe& q) {
 }
 
 int test_equals(const glyph_probe& q) {
-    if (!(q.dy > 2 && q.dx > 2)) return 0;
+    if (q.below(kTwoBarsFloor)) return 0;
     const int xa = q.x0 + q.dx / 10, xb = q.x1 - q.dx / 10;
     int i = q.y0;
     while (i <= q.y1 && !q.ink_p(xa, xb, i, i)) i++;
@@ -56,7 +56,7 @@ int test_equals(const glyph_probe& q) {
 int test_colon(const glyph_probe& q) {
     const char_box* box = q.ctx->box;
     const int dx = q.dx, dy = q.dy;
-    if (!(dy > 2 && dy >= 2 * dx && box->num_boxes == 2 && box->num_subboxes == 0)) return 0;
+    if (q.too_short(kTwoDotsFloor) || dy < 2 * dx || box->num_boxes != 2 || box->num_subboxes != 0) return 0;
     const int xa = q.x0 + dx / 8, xb = q.x1 - dx / 8;
     int i = dy, k = dy;
     for (int y = q.y0 + dy / 16; y <= q.y1; y++)
@@ -86,7 +86,8 @@ bool mirror_symmetric(const pixel_map* g, int cs) {
 
 int test_semicolon(const glyph_probe& q) {
     const int dx = q.dx, dy = q.dy;
-    if (!(q.m1 + q.m2 < 2 * q.y0 && 4 * q.y1 >= q.m2 + 3 * q.m3 && dy > 5 && dx > 1 && 2 * dx < dy)) return 0;
+    if (!(q.m1 + q.m2 < 2 * q.y0 && 4 * q.y1 >= q.m2 + 3 * q.m3 && 2 * dx < dy) || q.below(kDotCommaFloor))
+        return 0;
     int i = 0, j = 0;
     while (i < dy / 2 && q.ink_p(q.x0, q.x1, q.y0 + i, q.y0 + i)) i++;
     while (j < dy / 2 && q.ink_p(q.x0, q.x1, q.y1 - j, q.y1 - j)) j++;
@@ -130,7 +131,7 @@ void test_comma(const glyph_probe& q) {
     const pixel_map* g = q.ctx->glyph;
     if (!(2 * dx < 3 * dy || !has_dark(g, 0, dx / 2, dy / 2, dy - 1, q.cs))) return;
     int ad = dx < dy ? 100 : 99;
-    if (dx == 1 && dy <= 2) ad = dy == 1 ? 97 : 99;
+    if (dx == 1 && dy <= kTinyMarkRows) ad = dy == 1 ? 97 : 99;
     if (2 * dy >= q.m4 - q.m1) soften(&ad, 98);
     if (q.lp(q.x0, q.y1) < q.lp(q.x0, q.y0) && q.rp(q.x1, q.y0) < q.rp(q.x1, q.y1)) {
         soften(&ad, 99);
@@ -140,7 +141,7 @@ void test_comma(const glyph_probe& q) {
         // A tail that leaves the bottom rows light on the left is no comma's. (Measured from
         // the left edge into the glyph: leftwards from there would read the gap to the
         // neighbouring glyph.)
-        const int row = dy <= 5 ? q.y1 : q.y1 - 1;
+        const int row = dy < kCommaTailRows ? q.y1 : q.y1 - 1;
         if (q.lp(q.x0, row) > (dx + 1) / 2 && q.lp(q.x0, q.y1) > (dx + 1) / 2) soften(&ad, 96);
     }
     char_box* box = q.ctx->box;
@@ -159,7 +160,7 @@ int test_quotes(const glyph_probe& q) {
     if (q.ink_p(q.x0, q.x1, (q.m2 + q.m3) / 2, q.m4)) soften(&ad, 98);
     const int h = ad * 96 / 100;
     int code;
-    if (dx > 4 && q.row_p(q.y1, q.x0, q.x1) == 2) {
+    if (!q.too_narrow(kTwoMarksFloor) && q.row_p(q.y1, q.x0, q.x1) == 2) {
         code = '"';
         const int xc = (q.x0 + q.x1) / 2;
         if (q.ink_p(xc, xc, q.y0, q.y1)) ad = h;
@@ -177,19 +178,19 @@ int test_quotes(const glyph_probe& q) {
 }
 
 bool high_small_mark(const glyph_probe& q) {
-    return 2 * q.dy < q.m4 - q.m1 && q.dx >= q.dy && q.dy > 1 && 2 * q.y0 < q.m1 + q.m2 &&
+    return 2 * q.dy < q.m4 - q.m1 && q.dx >= q.dy && !q.too_short(kHighMarkFloor) && 2 * q.y0 < q.m1 + q.m2 &&
            3 * q.y1 < q.m3 + 2 * q.m2;
 }
 
 void test_tilde(const glyph_probe& q) {
-    if (!(high_small_mark(q) && q.dx > 3)) return;
+    if (!high_small_mark(q) || q.too_narrow(kWaveFloor)) return;
     if (q.lp(q.x0, q.y1, q.dx) < q.lp(q.x0, q.y0, q.dx) && q.rp(q.x1, q.y0) < q.rp(q.x1, q.y1) &&
         q.row_p(q.y0, q.x0, q.x1) == 2 && q.row_p(q.y1, q.x0, q.x1) == 2)
         setac(q.ctx->job, q.ctx->box, '~', 99);
 }
 
 void test_circumflex(const glyph_probe& q) {
-    if (!(high_small_mark(q) && q.dx > 2)) return;
+    if (!high_small_mark(q) || q.too_narrow(kPeakFloor)) return;
     const int t = q.dx / 8, x0 = q.x0, x1 = q.x1, y0 = q.y0, y1 = q.y1;
     const bool left = q.lp(x0, y1) - t < q.lp(x0, y0) || q.lp(x0, y1 - 1) - t < q.lp(x0, y0);
     const bool right = q.rp(x1, y1) - t < q.rp(x1, y0) || q.rp(x1, y1 - 1) - t < q.rp(x1, y0);

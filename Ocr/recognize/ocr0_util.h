@@ -2,6 +2,7 @@
 // page-relative tests on the page image, all built on the pixel toolbox.
 #pragma once
 
+#include "Ocr/glyph_size.h"
 #include "Ocr/recognize/ocr0.h"
 
 // Rectangle (inclusive) holds a dark / light pixel.
@@ -24,15 +25,6 @@ inline void soften(int* ad, int percent) { *ad = *ad * percent / 100; }
 int test_punctuation(glyph_context* ctx);
 // Best weight of the box's candidates, 0 without any.
 inline int best_weight(const char_box* b) { return b->num_ac > 0 ? b->alt_weights[0] : 0; }
-
-// Glyph sizes in pixels from which the tests read a detail; below them the detail is a pixel
-// or two, which noise and the threshold change at will. Proportions within the glyph are
-// fractions of dx and dy; these name the sizes where such a fraction becomes a whole pixel.
-constexpr int kFineRows = 16;   // a sixteenth of the height is a row: stroke ends, serifs, spurs
-constexpr int kBarRows = 13;    // an eighth is more than a row and a half: bars and arms apart
-constexpr int kNarrowCols = 8;  // an eighth of the width is a column: curves and gaps inside
-// How far the edge of a straight stroke may wander from row to row (antialiasing, threshold).
-constexpr int kEdgeJitter = 1;
 
 // The probes every recognizer (the groups and the punctuation tests) uses, on the cleaned
 // glyph G (frame coordinates) and on the page P (page coordinates). Horizontal runs are at
@@ -96,6 +88,16 @@ struct glyph_probe {
     // Reference lines known: the base line (m3), the descender line (m4).
     bool lines() const { return m3 != 0; }
     bool has_lines() const { return m4 > 0; }
+    int x_height() const { return line_x_height(m2, m3); }
+
+    // A family's floor on this glyph's line (see glyph_size.h), and the glyph under it.
+    int floor_cols(glyph_floor f) const { return grown_floor(f.cols, x_height()); }
+    int floor_rows(glyph_floor f) const { return grown_floor(f.rows, x_height()); }
+    bool below(glyph_floor f) const { return dx < floor_cols(f) || dy < floor_rows(f); }
+    bool too_short(glyph_floor f) const { return dy < floor_rows(f); }
+    bool too_narrow(glyph_floor f) const { return dx < floor_cols(f); }
+    // The glyph holds a detail size (which does not grow).
+    bool holds(glyph_floor size) const { return dx >= size.cols && dy >= size.rows; }
 
     // One unbroken vertical stroke from the top row to the bottom row, under the top's ink:
     // the stroke through a $.

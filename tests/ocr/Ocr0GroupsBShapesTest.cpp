@@ -68,6 +68,25 @@ TEST_F(GroupsBShapes, RoundGlyphIsLowerOWithZeroBehindOrCapitalOCappedAt99) {
     EXPECT_EQ(weight('0'), weight('O'));
 }
 
+// The floors grow with the line: a ring that is an o on a line of its own size is a speck of
+// something larger on a line whose x-height is far taller than the ring.
+TEST_F(GroupsBShapes, RingFarSmallerThanTheLineIsNoO) {
+    Page page(40, 260);
+    ring(page, 20, 240, 6, 6);  // frame 14..26 x 234..246: 13 x 13
+    const struct {
+        Lines lines;
+        bool is_o;
+    } cases[] = {
+        {{224, 234, 247, 251}, true},  // x-height 14, the ring's own
+        {{60, 208, 247, 251}, true},   // x-height 40: the floors in pixels still hold
+        {{10, 47, 247, 255}, false},   // x-height 201: a ring of 13 rows is no letter there
+    };
+    for (const auto& c : cases) {
+        read(page, c.lines);
+        EXPECT_EQ(weight('o') > 0, c.is_o) << "x-height " << c.lines.m3 - c.lines.m2 + 1;
+    }
+}
+
 TEST_F(GroupsBShapes, FlatLeftSideIsNoRoundGlyph) {
     Page page(60, 60);
     ring(page, 24, 30, 12, 12);
