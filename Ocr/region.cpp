@@ -39,8 +39,12 @@ long frame_nn(pixel_map* p, int x, int y, int cs, int mark, fill_result* out) {
     r.y_min = r.y_max = y;
     if (x < 0 || y < 0 || x >= p->width || y >= p->height) return 0;
     const bool dark = pixel_at(p, x, y) < cs;
+    // pixel_at and mark_bits read straight from the row: this runs for every pixel of a fill.
+    const bool outside_fillable = (0 & mark) != mark && (kOutsideGrey < cs) == dark;
     auto fillable = [&](int px, int py) {
-        return (mark_bits(p, px, py) & mark) != mark && (pixel_at(p, px, py) < cs) == dark;
+        if (px < 0 || py < 0 || px >= p->width || py >= p->height) return outside_fillable;
+        const int v = p->data[(long)py * p->width + px];
+        return (v & mark) != mark && ((v & ~7) < cs) == dark;
     };
     if (!fillable(x, y)) return 0;
     seed_stack stack;
@@ -55,7 +59,7 @@ long frame_nn(pixel_map* p, int x, int y, int cs, int mark, fill_result* out) {
         while (sx > 0 && fillable(sx - 1, sy)) sx--;
         bool above = false, below = false;
         for (int xx = sx; xx < p->width && fillable(xx, sy); xx++) {
-            put_pixel_bits(p, xx, sy, 255, mark);
+            p->data[(long)sy * p->width + xx] |= (uint8_t)mark;
             r.pixels++;
             if (xx < r.x_min) r.x_min = xx;
             if (xx > r.x_max) r.x_max = xx;
@@ -120,7 +124,8 @@ int num_hole(int x0, int x1, int y0, int y1, const pixel_map* p, int cs, hole_li
     int count = 0;
     for (int x = 0; x < dx; x++)
         for (int y = 0; y < dy; y++) {
-            if (pixel_at(&copy, x, y) < cs || mark_bits(&copy, x, y) == 7) continue;
+            const int v = copy.data[(long)y * dx + x];
+            if ((v & ~7) < cs || (v & 7) == 7) continue;
             fill_result r;
             long size = frame_nn(&copy, x, y, cs, 7, &r);
             if (size == 1 && (long)dx * dy > 40) continue;

@@ -76,6 +76,11 @@ bool looks_like_n_remainder(const char_box* f, const pixel_map* p, int cs) {
     return (area_colours(x0, x0, y0, t, p, cs, 1) & 1) != 0;
 }
 
+// Does ink run out of the piece's lower left corner to the lower left (a broken "w" or "K")?
+bool touches_lower_left(const char_box* f, const pixel_map* p, int cs) {
+    return is_dark(p, f->x0, f->y1, cs) && (area_colours(f->x0 - 2, f->x0 - 1, f->y1, f->y1 + 2, p, cs, 1) & 1);
+}
+
 bool has_hole(const char_box* b) { return b->num_frames >= 2 && b->frame_area[1] < 0; }
 
 // Where a box's first hole lies: -1 upper left, +1 lower right, 0 elsewhere.
@@ -271,11 +276,11 @@ int glue_broken_chars(ocr_job* job) {
         // 2. Broken "w" or "K": a piece that touches its left neighbour at the bottom corner.
         if (2 * f->y1 < m2 + m3 && 2 * h < m2 + m3) {
             std::vector<char_box*>& line = lines.of(f->line);
-            for (size_t i = 0; i < line.size(); i++) {
+            // Asked of the piece alone first: a page of specks has thousands of boxes on a line.
+            bool touching = touches_lower_left(f, page, cs);
+            for (size_t i = 0; touching && i < line.size(); i++) {
                 char_box* m = line[i];
                 if (m == f || m->c == PICTURE || m->x1 != f->x0 - 1) continue;
-                if (!is_dark(page, f->x0, f->y1, cs)) continue;
-                if (!(area_colours(f->x0 - 2, f->x0 - 1, f->y1, f->y1 + 2, page, cs, 1) & 1)) continue;
                 put_pixel_bits(f->image, f->x0, f->y1 + 1, 63, 0);
                 if (detail)
                     diag(" glue objects (%3d %3d %+3d %+3d) (%3d %3d %+3d %+3d) w'K'\n# ...", f->x0, f->y0,
@@ -284,6 +289,7 @@ int glue_broken_chars(ocr_job* job) {
                 i--;  // the next box has moved into m's place
                 job->numC--;
                 rest++;
+                touching = touches_lower_left(f, page, cs);
             }
         }
         // 3. Broken "n" or "h": the left stem came apart from the arch.
