@@ -48,12 +48,15 @@ void glyph_features(const pixel_map* page, const char_box* b, int cs, float* in)
     const int w = b->x1 - b->x0 + 1, h = b->y1 - b->y0 + 1, length = std::max(w, h);
     int xs[kSamples], ys[kSamples];
     for (int k = 0; k < kSamples; k++) xs[k] = sample_offset(k, length, w), ys[k] = sample_offset(k, length, h);
+    // The offsets grow with k: the samples inside a narrow glyph are one run of columns.
+    int first = 0, last = kSamples - 1;
+    while (first < kSamples && xs[first] < 0) first++;
+    while (last >= first && xs[last] >= w) last--;
     int cells[kGrid * kGrid] = {};
     for (int i = 0; i < kSamples; i++) {
         if (ys[i] < 0 || ys[i] >= h) continue;
-        for (int j = 0; j < kSamples; j++)
-            if (xs[j] >= 0 && xs[j] < w && pixel_at(page, b->x0 + xs[j], b->y0 + ys[i]) < cs)
-                cells[(i / kSub) * kGrid + j / kSub]++;
+        for (int j = first; j <= last; j++)
+            if (pixel_at(page, b->x0 + xs[j], b->y0 + ys[i]) < cs) cells[(i / kSub) * kGrid + j / kSub]++;
     }
     for (int c = 0; c < kGrid * kGrid; c++) in[c] = cells[c] / float(kSub * kSub);
     float* extra = in + kGrid * kGrid;
@@ -213,10 +216,16 @@ bool read_as_pair(const ocr_job* job, char_box* b, glyph_guess whole, glyph_memo
         x += b->x0;
         char_box l, r;
         if (!part(b->x0, x, &l) || !part(x + 1, b->x1, &r) || is_speck(&l) || is_speck(&r)) continue;
-        const glyph_guess gl = memo->classify(page, &l, cs), gr = memo->classify(page, &r, cs);
-        if (!part_may_be_letter(gl.code) || !part_may_be_letter(gr.code)) continue;
-        const int sure = std::min(gl.permille, gr.permille);
-        if (sure >= kPairPermille && sure > best) best = sure, cut = x, left = gl, right = gr;
+        // A cut is taken when both parts are letters named at least kPairPermille and more
+        // surely than the best cut so far; a left part that fails spares the right one.
+        const auto may_take = [&](glyph_guess g) {
+            return part_may_be_letter(g.code) && g.permille >= kPairPermille && g.permille > best;
+        };
+        const glyph_guess gl = memo->classify(page, &l, cs);
+        if (!may_take(gl)) continue;
+        const glyph_guess gr = memo->classify(page, &r, cs);
+        if (!may_take(gr)) continue;
+        best = std::min(gl.permille, gr.permille), cut = x, left = gl, right = gr;
     }
     if (cut < 0) return false;
     const int format = job->options.output_format;
