@@ -145,13 +145,15 @@ int glue_holes_inside_chars(ocr_job* job) {
     int holes = 0, same = 0, done = 0;
     // Holes and twins start within the glyph's rows; glued boxes leave empty slots.
     box_order order(&job->boxes);
+    std::vector<size_t> candidates;
     for (size_t at = 0; at < order.items.size(); at++) {
         char_box* p = order.items[at];
         progress_step(done++, pc);
         if (!p || p->c == PICTURE || p->num_subboxes > 7) continue;
         size_t begin, end;
         order.span_of(p->y0, p->y1, &begin, &end);
-        for (size_t i = begin; i < end; i++) {
+        order.starting_in(begin, end, p->x0, p->x1, &candidates);
+        for (size_t i : candidates) {
             char_box* h = order.items[i];
             if (!h || h == p || h->c == PICTURE) continue;
             const bool identical = same_frame(h, p);
