@@ -199,16 +199,18 @@ bool read_as_pair(const ocr_job* job, char_box* b, glyph_guess whole, glyph_memo
         if (x >= b->x0 + w / 4 && x <= b->x1 - w / 4) least = std::min(least, n);
     }
     // A part's frame: its columns, its rows trimmed to its ink.
+    auto inked_row = [&](int x0, int x1, int y) {
+        for (int x = x0; x <= x1; x++)
+            if (pixel_at(page, x, y) < cs) return true;
+        return false;
+    };
     auto part = [&](int x0, int x1, char_box* out) {
         out->x0 = x0, out->x1 = x1, out->m1 = b->m1, out->m2 = b->m2, out->m3 = b->m3, out->m4 = b->m4;
-        out->y0 = b->y1, out->y1 = b->y0;
-        for (int y = b->y0; y <= b->y1; y++)
-            for (int x = x0; x <= x1; x++)
-                if (pixel_at(page, x, y) < cs) {
-                    out->y0 = std::min(out->y0, y), out->y1 = std::max(out->y1, y);
-                    break;
-                }
-        return out->y0 <= out->y1;
+        out->y0 = b->y0, out->y1 = b->y1;
+        while (out->y0 <= b->y1 && !inked_row(x0, x1, out->y0)) out->y0++;
+        if (out->y0 > b->y1) return false;
+        while (!inked_row(x0, x1, out->y1)) out->y1--;
+        return true;
     };
     int best = whole.permille + kPairMargin, cut = -1;
     glyph_guess left, right;
