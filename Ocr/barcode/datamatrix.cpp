@@ -486,7 +486,7 @@ void projection_extent(const std::vector<float>& h, int first_share, int last_sh
 // straighten_symbol's share of the page: the area of the regions it may still search. Its work
 // grows with the region's area; a page of texture gives many big overlapping candidates, a page
 // of text or symbols few small ones.
-constexpr int kStraightenPages = 2;
+constexpr int kStraightenPages = 1;
 
 bool straighten_symbol(const pixel_map* page, const char_box* v, long* area_left, upright_symbol* out) {
     const int w = v->x1 - v->x0 + 1, h = v->y1 - v->y0 + 1, size = std::max(w, h);
