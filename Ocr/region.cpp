@@ -40,10 +40,13 @@ long frame_nn(pixel_map* p, int x, int y, int cs, int mark, fill_result* out) {
     r.y_min = r.y_max = y;
     if (x < 0 || y < 0 || x >= p->width || y >= p->height) return 0;
     const bool dark = pixel_at(p, x, y) < cs;
-    auto fillable = [&](int px, int py) {
-        return (mark_bits(p, px, py) & mark) != mark && (pixel_at(p, px, py) < cs) == dark;
+    // Seeds lie inside the map, so the rows are read straight: this runs for every pixel.
+    const int width = p->width, height = p->height;
+    auto fillable = [&](const uint8_t* row, int px) {
+        const int v = row[px];
+        return (v & mark) != mark && ((v & ~7) < cs) == dark;
     };
-    if (!fillable(x, y)) return 0;
+    if (!fillable(p->data + (long)y * width, x)) return 0;
     seed_stack stack;
     if (!stack.push(x, y)) {
         diag("malloc failed (frame_nn)\n");
@@ -52,29 +55,33 @@ long frame_nn(pixel_map* p, int x, int y, int cs, int mark, fill_result* out) {
     while (stack.used > 0) {
         stack.used--;
         int sx = stack.xy[2 * stack.used], sy = stack.xy[2 * stack.used + 1];
-        if (!fillable(sx, sy)) continue;
-        while (sx > 0 && fillable(sx - 1, sy)) sx--;
+        uint8_t* row = p->data + (long)sy * width;
+        if (!fillable(row, sx)) continue;
+        while (sx > 0 && fillable(row, sx - 1)) sx--;
+        const uint8_t* up = sy > 0 ? row - width : nullptr;
+        const uint8_t* down = sy + 1 < height ? row + width : nullptr;
+        if (sx < r.x_min) r.x_min = sx;
+        if (sy < r.y_min) r.y_min = sy;
+        if (sy > r.y_max) r.y_max = sy;
         bool above = false, below = false;
-        for (int xx = sx; xx < p->width && fillable(xx, sy); xx++) {
-            put_pixel_bits(p, xx, sy, 255, mark);
+        int xx = sx;
+        for (; xx < width && fillable(row, xx); xx++) {
+            row[xx] |= (uint8_t)mark;
             r.pixels++;
-            if (xx < r.x_min) r.x_min = xx;
-            if (xx > r.x_max) r.x_max = xx;
-            if (sy < r.y_min) r.y_min = sy;
-            if (sy > r.y_max) r.y_max = sy;
-            bool a = sy > 0 && fillable(xx, sy - 1);
+            bool a = up && fillable(up, xx);
             if (a && !above && !stack.push(xx, sy - 1)) {
                 diag("malloc failed (frame_nn)\n");
                 return r.pixels;
             }
             above = a;
-            bool b = sy + 1 < p->height && fillable(xx, sy + 1);
+            bool b = down && fillable(down, xx);
             if (b && !below && !stack.push(xx, sy + 1)) {
                 diag("malloc failed (frame_nn)\n");
                 return r.pixels;
             }
             below = b;
         }
+        if (xx - 1 > r.x_max) r.x_max = xx - 1;
     }
     if (out) *out = r;
     return r.pixels;
@@ -121,7 +128,8 @@ int num_hole(int x0, int x1, int y0, int y1, const pixel_map* p, int cs, hole_li
     int count = 0;
     for (int x = 0; x < dx; x++)
         for (int y = 0; y < dy; y++) {
-            if (pixel_at(&copy, x, y) < cs || mark_bits(&copy, x, y) == 7) continue;
+            const int v = copy.data[(long)y * dx + x];
+            if ((v & ~7) < cs || (v & 7) == 7) continue;
             fill_result r;
             long size = frame_nn(&copy, x, y, cs, 7, &r);
             if (size == 1 && (long)dx * dy > kSpeckHoleArea) continue;

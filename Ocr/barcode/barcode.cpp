@@ -130,10 +130,10 @@ int detect_barcode(ocr_job* job) {
     return 0;
 }
 
-char* decode_barcode(char_box* box, int cs) {
-    const pixel_map* p = box->image;
-    if (!p || !p->data) return nullptr;
-    const int x0 = box->x0, x1 = box->x1, ym = (box->y0 + box->y1) / 2;
+namespace {
+
+// The decoders over the runs of ink below cs along row ym from x0 to x1; malloc'ed XML or null.
+char* read_row(const pixel_map* p, int x0, int x1, int ym, int cs) {
     const int n = count_crossings(x0, x1, ym, ym, p, cs);
     const int w = x1 - x0 + 1;
     if (diag_verbose()) diag("\n# ... detect bars=%3d w=%4d", n, w);
@@ -155,18 +155,61 @@ char* decode_barcode(char_box* box, int cs) {
         x += len;
     }
     widths[2 * n - 1] = 0;
-
     char* text = run_decoders(widths, n, w);
     free(widths);
+    return text;
+}
+
+// Does the reading carry a check that failed? EAN/UPC and Code 128 name the remainder of
+// their check, which is 0 when it holds.
+bool check_fails(const char* text) {
+    if (!strstr(text, "type=\"UPC\"") && !strstr(text, "type=\"128\"")) return false;
+    const char* crc = strstr(text, " crc=\"");
+    return crc && strncmp(crc + 6, "0\"", 2) != 0;
+}
+
+// Halfway between the darkest and the lightest grey of row ym from x0 to x1.
+int middle_grey(const pixel_map* p, int x0, int x1, int ym) {
+    int lo = 255, hi = 0;
+    for (int x = x0; x <= x1; x++) {
+        const int g = pixel_at(p, x, ym);
+        lo = g < lo ? g : lo;
+        hi = g > hi ? g : hi;
+    }
+    return (lo + hi + 1) / 2;
+}
+
+}  // namespace
+
+char* decode_barcode(char_box* box, int cs) {
+    const pixel_map* p = box->image;
+    if (!p || !p->data) return nullptr;
+    const int x0 = box->x0, x1 = box->x1, ym = (box->y0 + box->y1) / 2;
+    const int n = count_crossings(x0, x1, ym, ym, p, cs);
+    if (n <= 0) return nullptr;
+    char* text = read_row(p, x0, x1, ym, cs);
     if (!text) {
         // A blur may have filled narrow spaces below the threshold: read the grey extremes.
         int bars = 0;
-        widths = edge_widths(p, x0, x1, ym, &bars);
+        int* widths = edge_widths(p, x0, x1, ym, &bars);
         if (widths && bars != n) {
             if (diag_verbose()) diag("\n# ... grey profile bars=%3d", bars);
-            text = run_decoders(widths, bars, kEdgeScale * w);
+            text = run_decoders(widths, bars, kEdgeScale * (x1 - x0 + 1));
         }
         free(widths);
+    }
+    if (text && check_fails(text)) {
+        // Blurred narrow elements stay between the extremes of their wide neighbours, which
+        // skews the edges found there; the row's own middle grey splits them evenly.
+        const int level = middle_grey(p, x0, x1, ym);
+        char* again = level != cs ? read_row(p, x0, x1, ym, level) : nullptr;
+        if (again && !check_fails(again)) {
+            if (diag_verbose()) diag("\n# ... read again at grey %d", level);
+            free(text);
+            text = again;
+        } else {
+            free(again);
+        }
     }
     return text;
 }

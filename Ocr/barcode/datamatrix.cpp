@@ -486,7 +486,7 @@ void projection_extent(const std::vector<float>& h, int first_share, int last_sh
 // straighten_symbol's share of the page: the area of the regions it may still search. Its work
 // grows with the region's area; a page of texture gives many big overlapping candidates, a page
 // of text or symbols few small ones.
-constexpr int kStraightenPages = 2;
+constexpr int kStraightenPages = 1;
 
 bool straighten_symbol(const pixel_map* page, const char_box* v, long* area_left, upright_symbol* out) {
     const int w = v->x1 - v->x0 + 1, h = v->y1 - v->y0 + 1, size = std::max(w, h);
@@ -573,6 +573,15 @@ int fit_clock_track(const pixel_map* p, const char_box* v, bool top, int* line) 
     const int depth = (top ? v->y1 - v->y0 + 1 : v->x1 - v->x0 + 1) / 5;
     int best_k = 0;
     long best = 0;
+    if (length < 16) return 0;  // shorter than any track of four cells
+    // The grey sums along each line near the edge, so that every count reads its cells from
+    // them: a big candidate on a page of texture has long lines and many counts to try.
+    std::vector<std::vector<long>> sums(depth + 1, std::vector<long>(length + 1, 0));
+    for (int d = 0; d <= depth; d++) {
+        const int fixed = top ? v->y0 + d : v->x1 - d;
+        for (int i = 0; i < length; i++)
+            sums[d][i + 1] = sums[d][i] + (top ? pixel_at(p, v->x0 + i, fixed) : pixel_at(p, fixed, v->y0 + i));
+    }
     for (int k = 4; 4 * k <= length && k <= 72; k++) {
         bool accepted = false;
         for (int other = 4; other <= 72 && !accepted; other++)
@@ -580,15 +589,14 @@ int fit_clock_track(const pixel_map* p, const char_box* v, bool top, int* line) 
         if (!accepted) continue;
         for (int d = 0; d <= depth; d++) {
             const int fixed = top ? v->y0 + d : v->x1 - d;
+            const std::vector<long>& sum = sums[d];
             long contrast = 0;
             int clear = 0;
             for (int m = 0; m < k; m++) {
                 // Cell m: [a, c) dark half and [c, b) light half, read from the left (top track)
                 // or from the top, light half first (right track).
                 const int a = m * length / k, b = (m + 1) * length / k, c = (a + b) / 2;
-                long first = 0, second = 0;
-                for (int i = a; i < c; i++) first += top ? pixel_at(p, v->x0 + i, fixed) : pixel_at(p, fixed, v->y0 + i);
-                for (int i = c; i < b; i++) second += top ? pixel_at(p, v->x0 + i, fixed) : pixel_at(p, fixed, v->y0 + i);
+                const long first = sum[c] - sum[a], second = sum[b] - sum[c];
                 const long diff = top ? second / std::max(1, b - c) - first / std::max(1, c - a)
                                       : first / std::max(1, c - a) - second / std::max(1, b - c);
                 contrast += diff;

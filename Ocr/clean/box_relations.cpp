@@ -2,6 +2,7 @@
 // of frames, counting sub boxes, splitting a box in two.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "Ocr/clean/clean.h"
 #include "Ocr/diag.h"
@@ -66,12 +67,31 @@ box_order::box_order(ocr_list* boxes) {
         char_box* b = (char_box*)node->data;
         items.push_back(b);
         top_max.push_back(top_max.empty() ? b->y0 : std::max(top_max.back(), b->y0));
+        by_left_.push_back({b->x0, items.size() - 1});
     }
+    std::sort(by_left_.begin(), by_left_.end());
 }
 
 void box_order::span_of(int top_min, int top_limit, size_t* begin, size_t* end) const {
     *begin = std::lower_bound(top_max.begin(), top_max.end(), top_min) - top_max.begin();
     *end = std::upper_bound(top_max.begin(), top_max.end(), top_limit) - top_max.begin();
+}
+
+void box_order::starting_in(size_t begin, size_t end, int left_min, int left_max, std::vector<size_t>* out) const {
+    out->clear();
+    auto it = std::lower_bound(by_left_.begin(), by_left_.end(), std::make_pair(left_min, begin));
+    while (it != by_left_.end() && it->first <= left_max) {
+        const int left = it->first;
+        if (it->second < begin) {
+            it = std::lower_bound(it, by_left_.end(), std::make_pair(left, begin));
+        } else if (it->second >= end) {  // on to the next column
+            it = std::lower_bound(it, by_left_.end(), std::make_pair(left + 1, size_t(0)));
+        } else {
+            out->push_back(it->second);
+            ++it;
+        }
+    }
+    std::sort(out->begin(), out->end());
 }
 
 int count_subboxes(ocr_job* job) {
@@ -82,13 +102,15 @@ int count_subboxes(ocr_job* job) {
     // Each box looks at the boxes from the list start up to the first one that starts below
     // it; those starting above it can neither lie inside it nor share its frame.
     const box_order order(&job->boxes);
+    std::vector<size_t> candidates;
     for (char_box* s : order.items) {
         progress_step(done++, pc);
         s->num_subboxes = 0;
         if (s->x1 - s->x0 <= 1 || s->y1 - s->y0 <= 1) continue;
         size_t begin, end;
         order.span_of(s->y0, s->y1, &begin, &end);
-        for (size_t i = begin; i < end; i++) {
+        order.starting_in(begin, end, s->x0, s->x1, &candidates);
+        for (size_t i : candidates) {
             const char_box* o = order.items[i];
             if (o == s) continue;
             if (same_frame(o, s)) {

@@ -2,6 +2,7 @@
 // output that bring the box list close to one box per character.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "Ocr/box.h"
@@ -35,6 +36,13 @@ struct box_order {
     // Indexes [*begin, *end) that hold every box with y0 in [top_min, top_limit], and none
     // after the first box (in list order) that starts below top_limit.
     void span_of(int top_min, int top_limit, size_t* begin, size_t* end) const;
+    // The indexes in [begin, end), ascending, of the boxes whose left column (when the order
+    // was made) lies in [left_min, left_max]: the boxes inside a frame or sharing it, without
+    // a walk over every box of its rows (a page of specks has hundreds in a row).
+    void starting_in(size_t begin, size_t end, int left_min, int left_max, std::vector<size_t>* out) const;
+
+private:
+    std::vector<std::pair<int, size_t>> by_left_;  // (x0, index), sorted
 };
 // Splits b into a left part ending at left_end_plus1 - 1 (a new box, inserted before b) and
 // a right part from right_start (b itself). Returns the new box, null when that failed.

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <map>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "Ocr/clean/clean.h"
@@ -77,6 +80,11 @@ bool looks_like_n_remainder(const char_box* f, const pixel_map* p, int cs) {
     return (area_colours(x0, x0, y0, t, p, cs, 1) & 1) != 0;
 }
 
+// Does ink run out of the piece's lower left corner to the lower left (a broken "w" or "K")?
+bool touches_lower_left(const char_box* f, const pixel_map* p, int cs) {
+    return is_dark(p, f->x0, f->y1, cs) && (area_colours(f->x0 - 2, f->x0 - 1, f->y1, f->y1 + 2, p, cs, 1) & 1);
+}
+
 bool has_hole(const char_box* b) { return b->num_frames >= 2 && b->frame_area[1] < 0; }
 
 // Where a box's first hole lies: -1 upper left, +1 lower right, 0 elsewhere.
@@ -139,13 +147,15 @@ int glue_holes_inside_chars(ocr_job* job) {
     int holes = 0, same = 0, done = 0;
     // Holes and twins start within the glyph's rows; glued boxes leave empty slots.
     box_order order(&job->boxes);
+    std::vector<size_t> candidates;
     for (size_t at = 0; at < order.items.size(); at++) {
         char_box* p = order.items[at];
         progress_step(done++, pc);
         if (!p || p->c == PICTURE || p->num_subboxes > 7) continue;
         size_t begin, end;
         order.span_of(p->y0, p->y1, &begin, &end);
-        for (size_t i = begin; i < end; i++) {
+        order.starting_in(begin, end, p->x0, p->x1, &candidates);
+        for (size_t i : candidates) {
             char_box* h = order.items[i];
             if (!h || h == p || h->c == PICTURE) continue;
             const bool identical = same_frame(h, p);
@@ -172,33 +182,36 @@ namespace {
 
 // The boxes of each line, in list order and by their centres: the glue tests pair boxes of one
 // line only, and a page of specks has thousands of boxes on a line (every box against every
-// other took seconds).
+// other, or a vector shifted for every glue, took seconds).
 class line_boxes {
 public:
     explicit line_boxes(ocr_list* boxes) {
         int order = 0;
         for_each_data(boxes, char_box, b) {
-            lines_[b->line].push_back(b);
-            by_centre_[b->line].push_back({b->x0 + b->x1, order++, b});
+            std::vector<char_box*>& line = lines_[b->line];
+            const place at{line.size(), {b->x0 + b->x1, order++, b}};
+            line.push_back(b);
+            by_centre_[b->line].insert(at.key);
+            places_[b] = at;
         }
-        for (auto& [line, entries] : by_centre_) std::sort(entries.begin(), entries.end());
     }
+    // The boxes of a line in list order; a box glued into another leaves a null in its place.
     std::vector<char_box*>& of(int line) { return lines_[line]; }
 
     // The box of f's line whose centre is nearest to f's (the first in list order of those as
     // near) among those that pass; null when none does.
     template <class Pass>
     char_box* nearest(const char_box* f, Pass pass) {
-        const std::vector<entry>& v = by_centre_[f->line];
+        const std::set<entry>& v = by_centre_[f->line];
         const int centre = f->x0 + f->x1;
-        size_t right = std::lower_bound(v.begin(), v.end(), entry{centre, INT_MIN, nullptr}) - v.begin();
-        size_t left = right;  // v[left - 1] is the next one on the left
+        auto right = v.lower_bound(entry{centre, INT_MIN, nullptr});
+        auto left = right;  // std::prev(left) is the next one on the left
         const entry* best = nullptr;
         int best_distance = 0;
-        while (left > 0 || right < v.size()) {
-            const bool take_left =
-                right == v.size() || (left > 0 && centre - v[left - 1].centre <= v[right].centre - centre);
-            const entry& e = take_left ? v[--left] : v[right++];
+        while (left != v.begin() || right != v.end()) {
+            const bool take_left = right == v.end() ||
+                                   (left != v.begin() && centre - std::prev(left)->centre <= right->centre - centre);
+            const entry& e = take_left ? *--left : *right++;
             const int distance = abs(e.centre - centre);
             if (best && distance > best_distance) break;
             if (e.box == f || !pass(e.box)) continue;
@@ -209,16 +222,16 @@ public:
 
     // Glues other into target, both of one line; other leaves the page's boxes and this index.
     void glue_into(ocr_job* job, char_box* target, char_box* other) {
-        std::vector<char_box*>& line = lines_[other->line];
-        line.erase(std::find(line.begin(), line.end(), other));
-        std::vector<entry>& v = by_centre_[other->line];
-        v.erase(find_entry(v, other));
-        auto own = find_entry(v, target);
-        const int order = own->order;
-        v.erase(own);
+        std::set<entry>& v = by_centre_[other->line];
+        const place gone = places_[other];
+        lines_[other->line][gone.index] = nullptr;
+        v.erase(gone.key);
+        places_.erase(other);
+        place& own = places_[target];
+        v.erase(own.key);
         glue(job, target, other);
-        const entry moved{target->x0 + target->x1, order, target};
-        v.insert(std::lower_bound(v.begin(), v.end(), moved), moved);
+        own.key.centre = target->x0 + target->x1;
+        v.insert(own.key);
     }
 
 private:
@@ -227,11 +240,13 @@ private:
         char_box* box;
         bool operator<(const entry& o) const { return centre != o.centre ? centre < o.centre : order < o.order; }
     };
-    static std::vector<entry>::iterator find_entry(std::vector<entry>& v, const char_box* b) {
-        return std::find_if(v.begin(), v.end(), [b](const entry& e) { return e.box == b; });
-    }
+    struct place {
+        size_t index;  // in the line's list
+        entry key;     // in the line's centres
+    };
     std::map<int, std::vector<char_box*>> lines_;
-    std::map<int, std::vector<entry>> by_centre_;
+    std::map<int, std::set<entry>> by_centre_;
+    std::unordered_map<const char_box*, place> places_;
 };
 
 }  // namespace
@@ -273,19 +288,19 @@ int glue_broken_chars(ocr_job* job) {
         // 2. Broken "w" or "K": a piece that touches its left neighbour at the bottom corner.
         if (2 * f->y1 < m2 + m3 && 2 * h < m2 + m3) {
             std::vector<char_box*>& line = lines.of(f->line);
-            for (size_t i = 0; i < line.size(); i++) {
+            // Asked of the piece alone first: a page of specks has thousands of boxes on a line.
+            bool touching = touches_lower_left(f, page, cs);
+            for (size_t i = 0; touching && i < line.size(); i++) {
                 char_box* m = line[i];
-                if (m == f || m->c == PICTURE || m->x1 != f->x0 - 1) continue;
-                if (!is_dark(page, f->x0, f->y1, cs)) continue;
-                if (!(area_colours(f->x0 - 2, f->x0 - 1, f->y1, f->y1 + 2, page, cs, 1) & 1)) continue;
+                if (!m || m == f || m->c == PICTURE || m->x1 != f->x0 - 1) continue;
                 put_pixel_bits(f->image, f->x0, f->y1 + 1, 63, 0);
                 if (detail)
                     diag(" glue objects (%3d %3d %+3d %+3d) (%3d %3d %+3d %+3d) w'K'\n# ...", f->x0, f->y0,
                          f->x1 - f->x0, f->y1 - f->y0, m->x0, m->y0, m->x1 - m->x0, m->y1 - m->y0);
                 lines.glue_into(job, f, m);
-                i--;  // the next box has moved into m's place
                 job->numC--;
                 rest++;
+                touching = touches_lower_left(f, page, cs);
             }
         }
         // 3. Broken "n" or "h": the left stem came apart from the arch.
@@ -293,7 +308,7 @@ int glue_broken_chars(ocr_job* job) {
             std::vector<char_box*>& line = lines.of(f->line);
             for (size_t i = 0; i < line.size(); i++) {
                 char_box* o = line[i];
-                if (o == f || o->c == PICTURE) continue;
+                if (!o || o == f || o->c == PICTURE) continue;
                 if (!(f->x0 - 3 < o->x1 && o->x1 < f->x0 + 2) || abs(o->y1 - m3) >= 2) continue;
                 if (detail)
                     diag(" glue objects (%3d %3d %+3d %+3d) (%3d %3d %+3d %+3d) nh\n# ...", f->x0, f->y0,
@@ -303,7 +318,6 @@ int glue_broken_chars(ocr_job* job) {
                 put_pixel_bits(f->image, f->x0 - 1, f->y0 + v, 63, 0);
                 put_pixel_bits(f->image, f->x0 - 1, f->y0 + v + 1, 63, 0);
                 lines.glue_into(job, f, o);
-                i--;
                 job->numC--;
                 rest++;
             }

@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "Ocr/diag.h"
 #include "Ocr/output/output.h"
@@ -44,12 +48,15 @@ void glyph_features(const pixel_map* page, const char_box* b, int cs, float* in)
     const int w = b->x1 - b->x0 + 1, h = b->y1 - b->y0 + 1, length = std::max(w, h);
     int xs[kSamples], ys[kSamples];
     for (int k = 0; k < kSamples; k++) xs[k] = sample_offset(k, length, w), ys[k] = sample_offset(k, length, h);
+    // The offsets grow with k: the samples inside a narrow glyph are one run of columns.
+    int first = 0, last = kSamples - 1;
+    while (first < kSamples && xs[first] < 0) first++;
+    while (last >= first && xs[last] >= w) last--;
     int cells[kGrid * kGrid] = {};
     for (int i = 0; i < kSamples; i++) {
         if (ys[i] < 0 || ys[i] >= h) continue;
-        for (int j = 0; j < kSamples; j++)
-            if (xs[j] >= 0 && xs[j] < w && pixel_at(page, b->x0 + xs[j], b->y0 + ys[i]) < cs)
-                cells[(i / kSub) * kGrid + j / kSub]++;
+        for (int j = first; j <= last; j++)
+            if (pixel_at(page, b->x0 + xs[j], b->y0 + ys[i]) < cs) cells[(i / kSub) * kGrid + j / kSub]++;
     }
     for (int c = 0; c < kGrid * kGrid; c++) in[c] = cells[c] / float(kSub * kSub);
     float* extra = in + kGrid * kGrid;
@@ -66,16 +73,54 @@ void glyph_features(const pixel_map* page, const char_box* b, int cs, float* in)
 }
 
 // One dense layer: out = (in x weights) * scale + bias, weights stored input-major as int8.
-void layer(const float* in, int inputs, const signed char* weights, const float* scale, const float* bias,
-           int outputs, float* out) {
-    for (int j = 0; j < outputs; j++) out[j] = 0.0f;
-    for (int i = 0; i < inputs; i++) {
+// The sizes are constants so that the compiler unrolls the inner loop.
+template <int Inputs, int Outputs>
+void layer(const float* in, const signed char* weights, const float* scale, const float* bias, float* out) {
+    for (int j = 0; j < Outputs; j++) out[j] = 0.0f;
+    for (int i = 0; i < Inputs; i++) {
         if (in[i] == 0.0f) continue;
-        const signed char* row = weights + i * outputs;
-        for (int j = 0; j < outputs; j++) out[j] += in[i] * row[j];
+        const signed char* row = weights + i * Outputs;
+        for (int j = 0; j < Outputs; j++) out[j] += in[i] * row[j];
     }
-    for (int j = 0; j < outputs; j++) out[j] = out[j] * scale[j] + bias[j];
+    for (int j = 0; j < Outputs; j++) out[j] = out[j] * scale[j] + bias[j];
 }
+
+// The network's answer for one feature vector.
+glyph_guess classify_features(const float* in) {
+    float hidden[kHidden], out[kClasses];
+    layer<kInputs, kHidden>(in, kW1, kS1, kB1, hidden);
+    for (int j = 0; j < kHidden; j++) hidden[j] = std::max(0.0f, hidden[j]);
+    layer<kHidden, kClasses>(hidden, kW2, kS2, kB2, out);
+    int best = 0;
+    for (int c = 1; c < kClasses; c++)
+        if (out[c] > out[best]) best = c;
+    double sum = 0;
+    for (int c = 0; c < kClasses; c++) sum += std::exp(double(out[c] - out[best]));
+    glyph_guess g;
+    g.code = kFirstCode + best;
+    g.permille = int(1000.0 / sum);
+    return g;
+}
+
+// The answers of one pass by feature vector: a page of texture repeats the same few shapes
+// thousands of times, and the network's layers cost far more than the features.
+class glyph_memo {
+public:
+    glyph_guess classify(const pixel_map* page, const char_box* b, int cs) {
+        float in[kInputs];
+        glyph_features(page, b, cs, in);
+        std::string key(reinterpret_cast<const char*>(in), sizeof in);
+        auto found = answers_.find(key);
+        if (found != answers_.end()) return found->second;
+        const glyph_guess g = classify_features(in);
+        if (answers_.size() < kMaxAnswers) answers_.emplace(std::move(key), g);
+        return g;
+    }
+
+private:
+    static constexpr size_t kMaxAnswers = 4096;  // about 4 MB of keys
+    std::unordered_map<std::string, glyph_guess> answers_;
+};
 
 bool is_speck(const char_box* b) { return b->x1 - b->x0 + 1 < kMinSide && b->y1 - b->y0 + 1 < kMinSide; }
 
@@ -115,7 +160,30 @@ bool fits_the_line(const char_box* b, int code) {
     return 4 * (b->m2 - b->y0) >= xh;
 }
 
-bool read_as_pair(const ocr_job* job, char_box* b, glyph_guess whole) {
+// Two touching glyphs meet in a narrow neck, so a few columns of least ink hold the cut; a box
+// of texture has dozens of such columns, each of which would cost the network twice.
+constexpr int kMaxCuts = 16;
+
+// The columns (offsets into the box) where a cut is tried: those of the middle half with at
+// most one pixel more than the least ink, at most kMaxCuts of them (the least inked, then
+// the nearest the middle), left to right.
+std::vector<int> cut_columns(const int* ink, int w, int least) {
+    std::vector<int> columns;
+    for (int x = w / 4; x <= w - 1 - w / 4; x++)
+        if (ink[x] <= least + 1) columns.push_back(x);
+    if ((int)columns.size() > kMaxCuts) {
+        const auto better = [&](int a, int b) {
+            const int da = abs(2 * a - (w - 1)), db = abs(2 * b - (w - 1));
+            return ink[a] != ink[b] ? ink[a] < ink[b] : da != db ? da < db : a < b;
+        };
+        std::nth_element(columns.begin(), columns.begin() + kMaxCuts, columns.end(), better);
+        columns.resize(kMaxCuts);
+        std::sort(columns.begin(), columns.end());
+    }
+    return columns;
+}
+
+bool read_as_pair(const ocr_job* job, char_box* b, glyph_guess whole, glyph_memo* memo) {
     if (!fits_the_line(b, whole.code)) whole.permille = 0;
     if (whole.permille >= kPairPermille) return false;  // a sure single glyph stays whole
     const pixel_map* page = &job->page;
@@ -131,27 +199,35 @@ bool read_as_pair(const ocr_job* job, char_box* b, glyph_guess whole) {
         if (x >= b->x0 + w / 4 && x <= b->x1 - w / 4) least = std::min(least, n);
     }
     // A part's frame: its columns, its rows trimmed to its ink.
+    auto inked_row = [&](int x0, int x1, int y) {
+        for (int x = x0; x <= x1; x++)
+            if (pixel_at(page, x, y) < cs) return true;
+        return false;
+    };
     auto part = [&](int x0, int x1, char_box* out) {
         out->x0 = x0, out->x1 = x1, out->m1 = b->m1, out->m2 = b->m2, out->m3 = b->m3, out->m4 = b->m4;
-        out->y0 = b->y1, out->y1 = b->y0;
-        for (int y = b->y0; y <= b->y1; y++)
-            for (int x = x0; x <= x1; x++)
-                if (pixel_at(page, x, y) < cs) {
-                    out->y0 = std::min(out->y0, y), out->y1 = std::max(out->y1, y);
-                    break;
-                }
-        return out->y0 <= out->y1;
+        out->y0 = b->y0, out->y1 = b->y1;
+        while (out->y0 <= b->y1 && !inked_row(x0, x1, out->y0)) out->y0++;
+        if (out->y0 > b->y1) return false;
+        while (!inked_row(x0, x1, out->y1)) out->y1--;
+        return true;
     };
     int best = whole.permille + kPairMargin, cut = -1;
     glyph_guess left, right;
-    for (int x = b->x0 + w / 4; x <= b->x1 - w / 4; x++) {
-        if (ink[x - b->x0] > least + 1) continue;
+    for (int x : cut_columns(ink, w, least)) {
+        x += b->x0;
         char_box l, r;
         if (!part(b->x0, x, &l) || !part(x + 1, b->x1, &r) || is_speck(&l) || is_speck(&r)) continue;
-        const glyph_guess gl = classify_glyph(page, &l, cs), gr = classify_glyph(page, &r, cs);
-        if (!part_may_be_letter(gl.code) || !part_may_be_letter(gr.code)) continue;
-        const int sure = std::min(gl.permille, gr.permille);
-        if (sure >= kPairPermille && sure > best) best = sure, cut = x, left = gl, right = gr;
+        // A cut is taken when both parts are letters named at least kPairPermille and more
+        // surely than the best cut so far; a left part that fails spares the right one.
+        const auto may_take = [&](glyph_guess g) {
+            return part_may_be_letter(g.code) && g.permille >= kPairPermille && g.permille > best;
+        };
+        const glyph_guess gl = memo->classify(page, &l, cs);
+        if (!may_take(gl)) continue;
+        const glyph_guess gr = memo->classify(page, &r, cs);
+        if (!may_take(gr)) continue;
+        best = std::min(gl.permille, gr.permille), cut = x, left = gl, right = gr;
     }
     if (cut < 0) return false;
     const int format = job->options.output_format;
@@ -193,19 +269,7 @@ bool overrule_on_italics(const ocr_job* job, char_box* b) {
 glyph_guess classify_glyph(const pixel_map* page, const char_box* b, int cs) {
     float in[kInputs];
     glyph_features(page, b, cs, in);
-    float hidden[kHidden], out[kClasses];
-    layer(in, kInputs, kW1, kS1, kB1, kHidden, hidden);
-    for (int j = 0; j < kHidden; j++) hidden[j] = std::max(0.0f, hidden[j]);
-    layer(hidden, kHidden, kW2, kS2, kB2, kClasses, out);
-    int best = 0;
-    for (int c = 1; c < kClasses; c++)
-        if (out[c] > out[best]) best = c;
-    double sum = 0;
-    for (int c = 0; c < kClasses; c++) sum += std::exp(double(out[c] - out[best]));
-    glyph_guess g;
-    g.code = kFirstCode + best;
-    g.permille = int(1000.0 / sum);
-    return g;
+    return classify_features(in);
 }
 
 bool classifier_names_whole(const ocr_job* job, const char_box* b) {
@@ -220,6 +284,7 @@ int classify_unsure_glyphs(ocr_job* job) {
     const job_options& o = job->options;
     if (o.mode & MODE_NO_CLASSIFIER) return 0;
     int answered = 0;
+    glyph_memo memo;
     for_each_data(&job->boxes, char_box, b) {
         if (b->c == PICTURE) continue;
         if (!unsure(b, o.certainty)) {
@@ -232,9 +297,9 @@ int classify_unsure_glyphs(ocr_job* job) {
         if ((b->num_ac > 0 && b->alt_strings[0]) || (b->mod != 0 && b->mod != 32 && !dotted)) continue;
         if (b->x1 - b->x0 > 8 * (b->y1 - b->y0 + 1)) continue;  // rules and underlines
         if (is_speck(b)) continue;
-        glyph_guess g = classify_glyph(&job->page, b, o.cs);
+        glyph_guess g = memo.classify(&job->page, b, o.cs);
         if (o.verbose & 8) diag("\n# classifier %d %d: %c %d%%o", b->x0, b->y0, g.code, g.permille);
-        if (!dotted && read_as_pair(job, b, g)) {
+        if (!dotted && read_as_pair(job, b, g, &memo)) {
             answered++;
             continue;
         }

@@ -278,7 +278,8 @@ Page blurred(const Page& clean) {
 
 TEST_F(Barcodes, BlurredNarrowSpacesAreReadFromTheGreyProfile) {
     // At 2 pixels a module a blur leaves one-module spaces grey; a page threshold above that
-    // grey (Otsu chose 160 on such pages) merges their bars. The grey extremes still show them.
+    // grey (Otsu chose 160 on such pages) merges their bars. The grey extremes still show them;
+    // where the edges found there fail the check (EAN-13), the row's middle grey splits them.
     struct Case {
         std::string name;
         Modules modules;
@@ -288,6 +289,7 @@ TEST_F(Barcodes, BlurredNarrowSpacesAreReadFromTheGreyProfile) {
         {"128", code128(set_b("Blur-128")), 1,
          "<barcode type=\"128\" chars=\"8\" code=\"Blur-128\" crc=\"0\""},
         {"i25", interleaved25("123456"), 2, "<barcode type=\"i25\" chars=\"6\" code=\"123456\" crc=\"1\""},
+        {"EAN-13", ean("4006381333931"), 1, "<barcode type=\"UPC\" chars=\"13\" code=\"4006381333931\" crc=\"0\""},
         {"codabar", codabar("a40156b"), 1,
          "<barcode type=\"codabar\" chars=\"7\" code=\"a40156b\" crc=\"?\""},
     };
