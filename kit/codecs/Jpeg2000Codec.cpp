@@ -389,7 +389,8 @@ bool encodeJpeg2000(Image& image, ByteSink& out, OPJ_CODEC_FORMAT format) {
     parameters.tcp_mct = grey ? 0 : 1;
 
     // The encoder runs a tile's rate allocation on one core, so rows of tiles are encoded side by
-    // side, one encoder per core, and joined.
+    // side, one encoder per core, and joined. Each encoder may still share its code blocks out:
+    // the last strip then has the cores the others have left.
     const int threads = threadCount();
     std::vector<uint8_t> bytes;
     if (down < 2 || threads < 2) {
@@ -402,7 +403,7 @@ bool encodeJpeg2000(Image& image, ByteSink& out, OPJ_CODEC_FORMAT format) {
         const auto worker = [&] {
             for (uint32_t k; (k = next++) < down;)
                 errors[k] = encodeRows(job, k * kTile, std::min(height, (k + 1) * kTile),
-                                       k == 0 ? format : OPJ_CODEC_J2K, 1, strips[k]);
+                                       k == 0 ? format : OPJ_CODEC_J2K, threads, strips[k]);
         };
         std::vector<std::thread> pool;
         for (int t = 1; t < std::min(threads, int(down)); ++t) pool.emplace_back(worker);
