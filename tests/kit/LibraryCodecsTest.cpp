@@ -1,6 +1,7 @@
 // HEIF and AVIF through libheif, JPEG XL through libjxl, camera raw through LibRaw: round trips
 // with and without alpha, the quality setting, files from the libraries' own tools, cut files.
 #include <gtest/gtest.h>
+#include <libheif/heif.h>
 
 #include <string>
 #include <vector>
@@ -125,6 +126,51 @@ TEST(LibraryCodecs, HeifPicturesOfEveryLayoutReadAsLibheifConvertsThem) {
         EXPECT_EQ(testutil::differenceFromRgba(image, testutil::imageMagickRgba(dir.file(std::string(l[0]) + ".png"))),
                   0);
     }
+}
+
+TEST(LibraryCodecs, HeifOrientationOfThePhotoIsApplied) {
+    // Phones store the picture as the sensor saw it and the way it was held beside it: a picture
+    // red on its left and blue on its right, held turned a quarter clockwise, opens tall, red on
+    // top. The reader asks libheif for the picture without a colour conversion; the turn must
+    // still be applied.
+    constexpr int kWidth = 40, kHeight = 24;
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    ASSERT_EQ(heif_context_get_encoder_for_format(context, heif_compression_AV1, &encoder).code, heif_error_Ok);
+    heif_encoder_set_lossy_quality(encoder, 90);
+    heif_image* picture = nullptr;
+    heif_image_create(kWidth, kHeight, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &picture);
+    heif_image_add_plane(picture, heif_channel_interleaved, kWidth, kHeight, 8);
+    int stride = 0;
+    uint8_t* rows = heif_image_get_plane(picture, heif_channel_interleaved, &stride);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = rows + y * stride + 3 * x;
+            p[0] = x < kWidth / 2 ? 220 : 20, p[1] = 20, p[2] = x < kWidth / 2 ? 20 : 220;
+        }
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = heif_orientation_rotate_90_cw;
+    testutil::TempDir dir;
+    const std::string path = dir.file("held.avif");
+    const bool written = heif_context_encode_image(context, picture, encoder, options, nullptr).code == heif_error_Ok &&
+                         heif_context_write_to_file(context, path.c_str()).code == heif_error_Ok;
+    heif_encoding_options_free(options);
+    heif_image_release(picture);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    ASSERT_TRUE(written);
+
+    Image opened;
+    ASSERT_TRUE(opened.load(path)) << opened.lastError();
+    ASSERT_EQ(opened.width(), uint32_t(kHeight));
+    ASSERT_EQ(opened.height(), uint32_t(kWidth));
+    // The kit's rows run from the bottom: row height - 1 is the picture's top.
+    const kit::Rgb top = opened.pixelColor(kHeight / 2, kWidth - 5, false);
+    const kit::Rgb bottom = opened.pixelColor(kHeight / 2, 4, false);
+    EXPECT_GT(top.red, 180);
+    EXPECT_LT(top.blue, 60);
+    EXPECT_GT(bottom.blue, 180);
+    EXPECT_LT(bottom.red, 60);
 }
 
 TEST(LibraryCodecs, CutAndDamagedFiles) {
