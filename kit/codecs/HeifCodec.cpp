@@ -55,14 +55,19 @@ bool decodePicture(heif_context* context, heif_item_id id, uint32_t type, Image&
     const Handle handle(raw);
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
     heif_image* decoded = nullptr;
-    heif_error e = heif_decode_image(handle.get(), &decoded, heif_colorspace_undefined, heif_chroma_undefined,
-                                     nullptr);
-    Picture picture(decoded);
-    if (e.code != heif_error_Ok || !picture) return image.fail((std::string("HEIF: ") + e.message).c_str());
-    if (convertsPlanes(picture.get(), heif_image_handle_is_premultiplied_alpha(handle.get())))
-        return imageFromPlanes(picture.get(), type, image);
-    picture.reset();
-    decoded = nullptr;
+    heif_error e{heif_error_Ok, heif_suberror_Unspecified, ""};
+    Picture picture;
+    // Premultiplied alpha needs libheif's own conversion, which divides it out.
+    if (!heif_image_handle_is_premultiplied_alpha(handle.get())) {
+        e = heif_decode_image(handle.get(), &decoded, heif_colorspace_undefined, heif_chroma_undefined, nullptr);
+        picture.reset(decoded);
+        if (e.code != heif_error_Ok || !picture) return image.fail((std::string("HEIF: ") + e.message).c_str());
+        if (convertsPlanes(picture.get())) return imageFromPlanes(picture.get(), type, image);
+        // A layout the kit does not copy (none that libheif 1.15 gives for 8- to 16-bit
+        // pictures): decoded again, this time to interleaved RGB.
+        picture.reset();
+        decoded = nullptr;
+    }
     e = heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
     picture.reset(decoded);

@@ -20,7 +20,7 @@ Nclx nclxOf(const heif_image* picture) {
     return Nclx(nclx, heif_nclx_color_profile_free);
 }
 
-// A plane's samples, 8 bits in one byte or more in two, and the table that makes them 8 bits.
+// A plane's samples, 8 bits in one byte or more in two.
 struct Plane {
     const uint8_t* data = nullptr;
     int stride = 0;
@@ -67,8 +67,7 @@ void readRow(const Plane& p, uint32_t y, uint32_t width, const std::vector<uint8
 
 }  // namespace
 
-bool convertsPlanes(const heif_image* picture, bool premultipliedAlpha) {
-    if (premultipliedAlpha) return false;
+bool convertsPlanes(const heif_image* picture) {
     const heif_colorspace space = heif_image_get_colorspace(picture);
     const heif_chroma chroma = heif_image_get_chroma_format(picture);
     if (heif_image_has_channel(picture, heif_channel_Alpha) && !usable(planeOf(picture, heif_channel_Alpha)))

@@ -1,6 +1,7 @@
-// Luma and chroma planes of a decoded HEIF or AVIF picture turned into the kit's rows. libheif's
-// own conversion runs on one core after the decoder's threads have finished, and took a quarter
-// of a photo's decoding time; this one runs on every core, straight into the image.
+// The planes of a decoded HEIF or AVIF picture turned into the kit's rows. Asked for no colour
+// layout, libheif gives planar RGB (or a grey plane) and leaves the interleaving to us; its own
+// interleaving ran on one core after the decoder's threads had finished and took a quarter of a
+// photo's decoding time. This copy runs on every core, straight into the image.
 #pragma once
 
 #include <libheif/heif.h>
@@ -11,10 +12,10 @@
 
 namespace kit {
 
-// True when `picture` (decoded without a colour conversion) has a layout this converter reads:
-// YCbCr 4:2:0, 4:2:2 or 4:4:4 or monochrome, 8 to 16 bits, with a matrix it knows, and alpha
-// (if any) that is not premultiplied. Otherwise the caller asks libheif for RGB.
-bool convertsPlanes(const heif_image* picture, bool premultipliedAlpha);
+// True when `picture` (decoded with no colour layout asked for) is planar RGB 4:4:4 or grey with
+// a known range, 8 to 16 bits a sample, with alpha (if any) of 8 to 16 bits. Otherwise the caller
+// asks libheif for interleaved RGB.
+bool convertsPlanes(const heif_image* picture);
 
 // Makes `image` a 24-bit picture of `type` from the planes, with alpha when the picture has it
 // (dropped when opaque everywhere). False when memory runs out or loading is stopped.
